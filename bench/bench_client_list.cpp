@@ -1,7 +1,7 @@
 // The first paint of the signed-in client's transaction list: the screen made with its display
 // rows, laid out and painted once at 400 x 800, with 5,000 rows against 20 rows. Every row is
-// sized (from its line count alone) but only the rows in view are read whole and painted, so
-// the long list should cost little more than the short one. A paint that shows no card does not
+// sized (from its line count alone) but only the rows in view are painted, so the long list
+// should cost little more than the short one. A paint that shows no card does not
 // count: the run stops with an error. The ratio is printed after the runs.
 #include "providers/client_home_summary.h"
 #include "screens/client_transactions_list_screen.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-QList<QVariantMap> displayRows(int count)
+QList<StatementRow> displayRows(int count)
 {
     const QStringList currencies = {"Afghani", "Dollar", "Rial", "Euro", "Kaldar"};
     QVariantList records;
@@ -48,11 +48,11 @@ QList<QVariantMap> displayRows(int count)
 
 void firstPaint(benchmark::State &state, int count)
 {
-    const QList<QVariantMap> rows = displayRows(count);
+    const QList<StatementRow> rows = displayRows(count);
     for (auto _ : state) {
         ClientTransactionsListScreen screen({QStringLiteral("تمام معاملات"), rows,
                                              QStringLiteral("مشتری"), QString(),
-                                             QStringLiteral("0700111222"), QVariantMap()},
+                                             QStringLiteral("0700111222")},
                                             nullptr);
         screen.setLayoutDirection(Qt::RightToLeft);
         screen.resize(400, 800);

@@ -12,6 +12,7 @@
 #include "bench_wait.h"
 #include "documents/at_glance_pdf_document.h"
 #include "documents/client_report_pdf.h"
+#include "documents/client_statement.h"
 #include "documents/pdf/pdf_file_save_service.h"
 #include "documents/pdf/pdf_page_format.h"
 #include "documents/pdf/pdf_report_transactions.h"
@@ -160,11 +161,14 @@ int main(int argc, char **argv)
     wait(report.loadReportsData());
     const QVariantMap all = wait(
         OfflineStore::reportData(std::nullopt, std::nullopt, AccountingPeriodScope::current));
-    QList<QVariantMap> statementRows;
+    QList<ClientTransactionRow> kept;
     for (const QVariant &row : all.value("transactions").toList()) {
         if (row.toMap().value("sender_id").toString() == clientId(0))
-            statementRows.append(row.toMap());
+            kept.append(ClientTransactionRow::fromStoreRow(row.toMap()));
     }
+    // The statement page holds its rows formatted before the press.
+    const QList<StatementRow> statementRows =
+        ClientStatement::formatRows(kept, clientId(0), kLanguage, QString());
     QList<ClientBalanceEntry> balances;
     for (int i = 0; i < kClients; ++i)
         balances.append(ClientBalanceEntry(clientId(i), QStringLiteral("احمد کریمی %1").arg(i),
