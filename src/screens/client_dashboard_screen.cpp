@@ -476,8 +476,9 @@ void ClientDashboardScreen::refresh()
                         textOf(p, "phone_number"));
     m_drawer->setDarkTheme(m_env.theme && m_env.theme->themeMode() == ThemeMode::dark);
 
-    rebuildSummary();
+    // The service's list is read once a refresh; the cards and the figures share the rows.
     const QList<StatementRow> rows = displayRows();
+    rebuildSummary(ClientHomeSummary::summarize(rows));
     const int pending = int(ClientHomeSummary::pendingRows(rows).size());
     m_allCard->setBadge(
         rows.isEmpty() ? QString() : digits(QString::number(rows.size()), l10n.localeName()));
@@ -486,7 +487,7 @@ void ClientDashboardScreen::refresh()
     Q_UNUSED(theme);
 }
 
-void ClientDashboardScreen::rebuildSummary()
+void ClientDashboardScreen::rebuildSummary(const StatementSummary &s)
 {
     const AppLocalizations l10n = catalogueOf(this);
     const ClientReportLocalizations texts = l10n.clientReport();
@@ -499,7 +500,6 @@ void ClientDashboardScreen::rebuildSummary()
     QLabel *heading = wrapped(m_summary, QStringLiteral("clientHomeSummaryHeading"), 15, 700);
     heading->setText(texts.transactionSummaryByCurrency());
     m_summaryColumn->addWidget(heading);
-    const StatementSummary s = summary();
     const QStringList labels{l10n.bankToman(), l10n.chequeToman(), l10n.afghani(), l10n.kaldar(),
                              l10n.dollar(),    l10n.euro(),        l10n.lira()};
     const QString locale = l10n.localeName();

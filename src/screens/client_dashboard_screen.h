@@ -81,7 +81,7 @@ private:
     void build();
     void retranslate();
     void refresh();
-    void rebuildSummary();
+    void rebuildSummary(const StatementSummary &summary);
     void buildDrawer();
     void showUrlError(const QString &label);
     void openList(bool pendingOnly);
