@@ -47,6 +47,16 @@ bool english(const QString &localeName)
     return localeName.section(QLatin1Char('_'), 0, 0).toLower() == QLatin1String("en");
 }
 
+// A figure to format: numbers as they are; texts parsed; else 0.
+double summaryAmount(const QVariant &value)
+{
+    if (isNumber(value))
+        return value.toDouble();
+    bool ok = false;
+    const double parsed = text(value).trimmed().toDouble(&ok);
+    return ok ? parsed : 0;
+}
+
 } // namespace
 
 const QStringList &suffixes()
@@ -193,15 +203,6 @@ StatementSummary summarize(const QList<StatementRow> &rows)
             summary.withdrawals[senderCurrency] += row.senderAmount;
     }
     return summary;
-}
-
-double summaryAmount(const QVariant &value)
-{
-    if (isNumber(value))
-        return value.toDouble();
-    bool ok = false;
-    const double parsed = text(value).trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
 }
 
 QString formatCurrency(const QVariant &value, const QString &localeName)

@@ -39,9 +39,6 @@ QList<StatementRow> pendingRows(const QList<StatementRow> &rows);
 // zeros; the home counts no commission.
 StatementSummary summarize(const QList<StatementRow> &rows);
 
-// A summary value: numbers as they are; texts parsed; else 0.
-double summaryAmount(const QVariant &value);
-
 // Whole, grouped by three with a Latin comma; "0" for absent; a text with "," kept; digits
 // Persian unless localeName is English.
 QString formatCurrency(const QVariant &value, const QString &localeName);
