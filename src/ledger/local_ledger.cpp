@@ -427,7 +427,7 @@ LocalLedger::createClient(QVariantMap form, std::optional<QString> preparedPassw
                                              : std::optional<QString>(ValueReaders::textForm(password))});
 }
 
-QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(QVariantMap form)
+QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(TransactionDraft draft)
 {
     QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("create_transaction"));
@@ -438,7 +438,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(QVariantMap
     QVariantMap row;
     std::exception_ptr error;
     try {
-        QCoro::Task<QVariantMap> write = OfflineStore::createTransaction(form);
+        QCoro::Task<QVariantMap> write = OfflineStore::createTransaction(draft.toStoreForm());
         row = co_await write;
     } catch (...) {
         error = std::current_exception();
@@ -466,7 +466,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(QVariantMap
 }
 
 QCoro::Task<Reply<StoredTransaction>> LocalLedger::updateTransaction(QString txId,
-                                                                    QVariantMap form)
+                                                                    TransactionDraft draft)
 {
     QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("edit_transaction"));
@@ -477,7 +477,8 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::updateTransaction(QString txI
     QVariantMap row;
     std::exception_ptr error;
     try {
-        QCoro::Task<QVariantMap> write = OfflineStore::updateTransaction(txId, form);
+        QCoro::Task<QVariantMap> write =
+            OfflineStore::updateTransaction(txId, draft.toStoreForm());
         row = co_await write;
     } catch (...) {
         error = std::current_exception();

@@ -15,6 +15,7 @@
 #include "models/created_client.h"
 #include "models/reply.h"
 #include "models/stored_transaction.h"
+#include "models/transaction_draft.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -73,9 +74,10 @@ public:
     // Store failures answer their code and Persian message.
     static QCoro::Task<Reply<CreatedClient>>
     createClient(QVariantMap form, std::optional<QString> preparedPasswordHash = std::nullopt);
-    static QCoro::Task<Reply<StoredTransaction>> createTransaction(QVariantMap form);
+    static QCoro::Task<Reply<StoredTransaction>> createTransaction(TransactionDraft draft);
     // The updated row (no balance summary: an edit prints no receipt).
-    static QCoro::Task<Reply<StoredTransaction>> updateTransaction(QString txId, QVariantMap form);
+    static QCoro::Task<Reply<StoredTransaction>> updateTransaction(QString txId,
+                                                                   TransactionDraft draft);
     // The updated row. A phone change needs a user name the workspace generated; coded
     // refusals answer their code.
     static QCoro::Task<Reply<QVariantMap>> updateClient(QString clientId, QVariantMap values);

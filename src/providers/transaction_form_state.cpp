@@ -54,8 +54,10 @@ TransactionFormState::Sources TransactionFormState::Sources::standard(AuthProvid
     QPointer<AuthProvider> signedIn(auth);
     return {[] { return LocalLedger::getClients(); },
             [] { return SafeState::storedSummary(); },
-            [](QVariantMap map) { return LocalLedger::createTransaction(map); },
-            [](QString id, QVariantMap map) { return LocalLedger::updateTransaction(id, map); },
+            [](TransactionDraft draft) { return LocalLedger::createTransaction(draft); },
+            [](QString id, TransactionDraft draft) {
+                return LocalLedger::updateTransaction(id, draft);
+            },
             [](QString clientId) { return OfflineStore::clientBalanceSummary(clientId); },
             [] { return BalanceCacheService::markDirty(); },
             [signedIn]() -> QVariantMap {
@@ -398,7 +400,7 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
             }
         }
         QCoro::Task<Reply<StoredTransaction>> writing =
-            m_sources.create(m_form.buildCreateMap(tx.txAccountReceiver()));
+            m_sources.create(m_form.createDraft(tx.txAccountReceiver()));
         answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction submission failed before the write: %s", e.what());
@@ -454,7 +456,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
     const auto send = m_sources.update;
     Reply<StoredTransaction> answer;
     try {
-        const QVariantMap map = m_form.buildUpdateMap();
+        const TransactionDraft draft = m_form.updateDraft();
         if (m_form.needsSafeCheck()) {
             QCoro::Task<Reply<SafeSummary>> reading = m_sources.safeDashboard();
             const Reply<SafeSummary> safe = co_await std::move(reading);
@@ -477,7 +479,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
                 }
             }
         }
-        QCoro::Task<Reply<StoredTransaction>> writing = send(id, map);
+        QCoro::Task<Reply<StoredTransaction>> writing = send(id, draft);
         answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction update failed: %s", e.what());

@@ -42,8 +42,8 @@ public:
     {
         std::function<QCoro::Task<Reply<QList<Client>>>()> clients;
         std::function<QCoro::Task<Reply<SafeSummary>>()> safeDashboard;
-        std::function<QCoro::Task<Reply<StoredTransaction>>(QVariantMap)> create;
-        std::function<QCoro::Task<Reply<StoredTransaction>>(QString, QVariantMap)> update;
+        std::function<QCoro::Task<Reply<StoredTransaction>>(TransactionDraft)> create;
+        std::function<QCoro::Task<Reply<StoredTransaction>>(QString, TransactionDraft)> update;
         std::function<QCoro::Task<QVariantMap>(QString)> balanceSummary;
         std::function<QCoro::Task<void>()> markBalancesDirty;
         std::function<QVariantMap()> profile;

@@ -12,6 +12,7 @@
 #include "local/db.h"
 #include "platform/preference_store.h"
 #include "repositories/connectivity_stream.h"
+#include "support/ledger_drafts.h"
 #include "support/signed_in_store.h"
 #include "sync/workspace_sync_coordinator.h"
 #include "utils/json_codec.h"
@@ -25,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+Q_DECLARE_METATYPE(TransactionDraft)
 
 namespace {
 
@@ -66,26 +69,10 @@ QVariantMap said(const std::optional<LedgerRefusal> &denial)
     return denial ? refusal(denial->code, denial->message) : QVariantMap();
 }
 
-QVariantMap deposit(const QString &clientId, double amount, const QString &createdNote = {})
+TransactionDraft deposit(const QString &clientId, double amount)
 {
-    return {{"date_time", "2026-03-20T10:00:00Z"},
-            {"type", "Deposit"},
-            {"sender_id", clientId},
-            {"sender_name", "Ahmad"},
-            {"receiver_id", QVariant()},
-            {"receiver_name", QVariant()},
-            {"receiver_type", "Other"},
-            {"custom_receiver_name", "Shop"},
-            {"sender_amount", amount},
-            {"sender_currency", "Dollar"},
-            {"receiver_amount", QVariant()},
-            {"receiver_currency", QVariant()},
-            {"commission_amount", 0.0},
-            {"receiver_phone_number", QVariant()},
-            {"status", "Confirmed"},
-            {"note", createdNote},
-            {"locale_name", "en"},
-            {"money_route", "Safe"}};
+    return LedgerDrafts::deposit(clientId, amount, Currency::Dollar,
+                                 QDateTime(QDate(2026, 3, 20), QTime(10, 0), Qt::UTC));
 }
 
 // Preferences over the fixture's file that can refuse to write one key, as a full or
@@ -135,7 +122,7 @@ class tst_LocalLedger : public QObject
     }
     QString addTransaction(const QString &clientId, double amount)
     {
-        return wait(OfflineStore::createTransaction(deposit(clientId, amount)))
+        return wait(OfflineStore::createTransaction(deposit(clientId, amount).toStoreForm()))
             .value("id")
             .toString();
     }
@@ -145,7 +132,7 @@ class tst_LocalLedger : public QObject
         auto db = m_store->database().open();
         auto job = [clientId, count](Db &t) {
             for (int i = 0; i < count; ++i) {
-                QVariantMap form = deposit(clientId, 1 + i);
+                QVariantMap form = deposit(clientId, 1 + i).toStoreForm();
                 form.insert("date_time",
                             QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)
                                 .addSecs(60LL * i)
@@ -651,15 +638,15 @@ private Q_SLOTS:
     {
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
         const QString bashir = m_store->addClient("Bashir", "0700000002");
-        QVariantMap form = deposit(ahmad, 100);
-        form.insert("type", "Withdrawal");
-        form.insert("receiver_id", bashir);
-        form.insert("receiver_name", "Bashir");
-        form.insert("receiver_type", "Client");
-        form.insert("custom_receiver_name", QVariant());
-        form.insert("receiver_amount", 100.0);
-        form.insert("receiver_currency", "Dollar");
-        form.insert("money_route", "InternalTransfer");
+        TransactionDraft form = deposit(ahmad, 100);
+        form.type = TransactionType::Withdrawal;
+        form.receiverId = bashir;
+        form.receiverName = "Bashir";
+        form.receiverType = ReceiverType::Client;
+        form.customReceiverName.reset();
+        form.receiverAmount = 100.0;
+        form.receiverCurrency = Currency::Dollar;
+        form.moneyRoute = MoneyRoute::InternalTransfer;
         const Reply<StoredTransaction> answer = wait(LocalLedger::createTransaction(form));
         QVERIFY(answer.value);
         const QVariantMap tx = answer.value->transaction;
@@ -672,8 +659,8 @@ private Q_SLOTS:
     void storeRefusalOfATransactionWritesNothing()
     {
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
-        QVariantMap form = deposit(ahmad, 100);
-        form.insert("money_route", "InternalTransfer"); // without a receiving client
+        TransactionDraft form = deposit(ahmad, 100);
+        form.moneyRoute = MoneyRoute::InternalTransfer; // without a receiving client
         const QString before = m_store->dump();
         m_notices->clear();
         const QVariantMap answer = said(wait(LocalLedger::createTransaction(form)));
@@ -683,6 +670,148 @@ private Q_SLOTS:
         QCOMPARE(m_store->dump(), before);
         QCOMPARE(m_notices->size(), 0);
         QCOMPARE(m_syncPasses, 0);
+    }
+
+    // A draft is written exactly as the form's key map was: the same stored rows and the same
+    // outbox payload text, once the fresh ids are masked. "before" is the map the form used to
+    // send, written by the store as the ledger used to hand it on.
+    void draftWritesWhatTheFormMapWrote_data()
+    {
+        QTest::addColumn<QVariantMap>("before");
+        QTest::addColumn<TransactionDraft>("after");
+        QTest::addColumn<bool>("edit");
+        const QDateTime at(QDate(2026, 3, 20), QTime(10, 0, 0, 250), Qt::UTC);
+        const QString localText = at.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        const QVariantMap deposit{{"date_time", localText},
+                                  {"type", "Deposit"},
+                                  {"sender_id", "<A>"},
+                                  {"sender_name", "Ahmad"},
+                                  {"receiver_id", QVariant()},
+                                  {"receiver_name", "To accountant account"},
+                                  {"receiver_type", "Other"},
+                                  {"custom_receiver_name", "To accountant account"},
+                                  {"sender_amount", 1234.5},
+                                  {"sender_currency", "Dollar"},
+                                  {"receiver_amount", QVariant()},
+                                  {"receiver_currency", QVariant()},
+                                  {"commission_amount", 0.0},
+                                  {"receiver_phone_number", QVariant()},
+                                  {"status", "Pending"},
+                                  {"note", "first"},
+                                  {"locale_name", "fa"},
+                                  {"money_route", "Safe"}};
+        TransactionDraft depositDraft;
+        depositDraft.dateTime = at;
+        depositDraft.type = TransactionType::Deposit;
+        depositDraft.senderId = "<A>";
+        depositDraft.senderName = "Ahmad";
+        depositDraft.receiverName = "To accountant account";
+        depositDraft.receiverType = ReceiverType::Other;
+        depositDraft.customReceiverName = "To accountant account";
+        depositDraft.senderAmount = 1234.5;
+        depositDraft.senderCurrency = Currency::Dollar;
+        depositDraft.note = "first";
+        QTest::newRow("deposit") << deposit << depositDraft << false;
+
+        QVariantMap transfer = deposit;
+        transfer.insert("type", "Withdrawal");
+        transfer.insert("receiver_id", "<B>");
+        transfer.insert("receiver_name", "Bashir");
+        transfer.insert("receiver_type", "Client");
+        transfer.insert("custom_receiver_name", QVariant());
+        transfer.insert("receiver_amount", 7000.0);
+        transfer.insert("receiver_currency", "Afghani");
+        transfer.insert("commission_amount", 5.0);
+        transfer.insert("status", "Confirmed");
+        transfer.insert("note", QVariant());
+        transfer.insert("locale_name", "en");
+        transfer.insert("money_route", "InternalTransfer");
+        TransactionDraft transferDraft = depositDraft;
+        transferDraft.type = TransactionType::Withdrawal;
+        transferDraft.receiverId = "<B>";
+        transferDraft.receiverName = "Bashir";
+        transferDraft.receiverType = ReceiverType::Client;
+        transferDraft.customReceiverName.reset();
+        transferDraft.receiverAmount = 7000.0;
+        transferDraft.receiverCurrency = Currency::Afghani;
+        transferDraft.commissionAmount = 5;
+        transferDraft.status = Status::Confirmed;
+        transferDraft.note.reset();
+        transferDraft.localeName = "en";
+        transferDraft.moneyRoute = MoneyRoute::InternalTransfer;
+        QTest::newRow("internal transfer") << transfer << transferDraft << false;
+
+        // An edit sends an untouched date back as the stored UTC text; here it pays Bashir
+        // from the Safe instead.
+        QVariantMap edit = transfer;
+        edit.insert("date_time", at.toString(Qt::ISODateWithMs));
+        edit.insert("receiver_phone_number", "0700000077");
+        edit.insert("note", "paid in cash");
+        edit.insert("money_route", "Safe");
+        TransactionDraft editDraft = transferDraft;
+        editDraft.receiverPhoneNumber = "0700000077";
+        editDraft.note = "paid in cash";
+        editDraft.moneyRoute = MoneyRoute::Safe;
+        QTest::newRow("edit") << edit << editDraft << true;
+    }
+    void draftWritesWhatTheFormMapWrote()
+    {
+        QFETCH(QVariantMap, before);
+        QFETCH(TransactionDraft, after);
+        QFETCH(bool, edit);
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        const QString bashir = m_store->addClient("Bashir", "0700000002");
+        for (const QString &key : {QString("sender_id"), QString("receiver_id")}) {
+            if (before.value(key) == "<A>")
+                before.insert(key, ahmad);
+            if (before.value(key) == "<B>")
+                before.insert(key, bashir);
+        }
+        after.senderId = ahmad;
+        if (after.receiverId)
+            after.receiverId = bashir;
+
+        // Each side: the rows its write added or changed and the outbox payload it queued, fresh
+        // ids masked.
+        auto written = [this](auto write, const QString &editedId) {
+            const QVariant lastRow =
+                m_store->query("SELECT MAX(rowid) AS n FROM \"transaction\";")[0].value("n");
+            write();
+            QString payload = m_store->query("SELECT payload FROM change_log ORDER BY rowid DESC "
+                                             "LIMIT 1;")[0].value("payload").toString();
+            QList<QVariantMap> rows =
+                editedId.isEmpty()
+                    ? m_store->query("SELECT * FROM \"transaction\" WHERE rowid > ? ORDER BY rowid;",
+                                     {lastRow.isNull() ? QVariant(0) : lastRow})
+                    : m_store->query("SELECT * FROM \"transaction\" WHERE tx_id = ?;", {editedId});
+            for (QVariantMap &row : rows) {
+                for (const char *key : {"tx_id", "transfer_group_id"}) {
+                    const QString id = row.value(key).toString();
+                    if (!id.isEmpty())
+                        payload.replace(id, "<id>");
+                    row.remove(key);
+                }
+            }
+            return std::pair{payload, rows};
+        };
+        std::pair<QString, QList<QVariantMap>> old;
+        std::pair<QString, QList<QVariantMap>> now;
+        if (edit) {
+            const QString first = addTransaction(ahmad, 100);
+            const QString second = addTransaction(ahmad, 100);
+            old = written([&] { wait(OfflineStore::updateTransaction(first, before)); }, first);
+            now = written([&] { QVERIFY(wait(LocalLedger::updateTransaction(second, after)).value); },
+                          second);
+        } else {
+            old = written([&] { wait(OfflineStore::createTransaction(before)); }, QString());
+            now = written([&] { QVERIFY(wait(LocalLedger::createTransaction(after)).value); },
+                          QString());
+        }
+        QCOMPARE(now.second.size(), old.second.size());
+        QVERIFY(!now.second.isEmpty());
+        QCOMPARE(now.second, old.second);
+        QVERIFY(now.first.contains("<id>"));
+        QCOMPARE(now.first, old.first);
     }
 
     // Once the store committed, a failing cache mark must not turn the answer into a failure:

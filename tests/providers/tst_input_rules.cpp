@@ -106,7 +106,7 @@ class tst_InputRules : public QObject
                                     TransactionFormChecks::receiverAmountError(f, tx);
             if (!message.isEmpty())
                 return {message, std::nullopt};
-            m_store->wait(OfflineStore::createTransaction(f.buildCreateMap("x")));
+            m_store->wait(OfflineStore::createTransaction(f.createDraft("x").toStoreForm()));
             const QVariant stored = transactions().value(0).value(key);
             return {QString(), stored.isNull() ? 0.0 : stored.toDouble()};
         }
@@ -270,7 +270,7 @@ private Q_SLOTS:
             f.receiverName = typed;
             message = TransactionFormChecks::receiverNameError(f, l10n.transaction());
             if (message.isEmpty()) {
-                m_store->wait(OfflineStore::createTransaction(f.buildCreateMap("x")));
+                m_store->wait(OfflineStore::createTransaction(f.createDraft("x").toStoreForm()));
                 written = transactions().value(0).value("custom_receiver_name").toString();
             }
         } else if (which == "console accountant name") {

@@ -93,7 +93,7 @@ struct Gates
     QList<AsyncCompletion<Reply<StoredTransaction>>> creates;
     QList<AsyncCompletion<Reply<StoredTransaction>>> updates;
     QList<AsyncCompletion<QVariantMap>> summaries;
-    QList<QVariantMap> sent; // create and update maps, in order
+    QList<TransactionDraft> sent; // create and update drafts, in order
     QStringList updatedIds;
     int dirtyMarks = 0;
     bool dirtyMarkFails = false;
@@ -110,15 +110,16 @@ struct Gates
                     const auto gate = safe.last();
                     co_return co_await gate;
                 },
-                [this](QVariantMap map) -> QCoro::Task<Reply<StoredTransaction>> {
-                    sent << map;
+                [this](TransactionDraft draft) -> QCoro::Task<Reply<StoredTransaction>> {
+                    sent << draft;
                     creates.emplaceBack();
                     const auto gate = creates.last();
                     co_return co_await gate;
                 },
-                [this](QString id, QVariantMap map) -> QCoro::Task<Reply<StoredTransaction>> {
+                [this](QString id,
+                       TransactionDraft draft) -> QCoro::Task<Reply<StoredTransaction>> {
                     updatedIds << id;
-                    sent << map;
+                    sent << draft;
                     updates.emplaceBack();
                     const auto gate = updates.last();
                     co_return co_await gate;
@@ -453,7 +454,7 @@ private Q_SLOTS:
         QCOMPARE(confirmations, asked ? 1 : 0);
         QCOMPARE(gates.creates.size(), written ? 1 : 0);
         if (written) {
-            QCOMPARE(gates.sent.first().value("receiver_amount").toDouble(), 500.0);
+            QCOMPARE(gates.sent.first().receiverAmount, std::optional<double>(500.0));
             gates.creates[0].setValue(created());
             settleEvents();
             gates.summaries[0].setValue(QVariantMap{{"net_dollar", -500.0}});
@@ -479,8 +480,8 @@ private Q_SLOTS:
         settle(second);
         QCOMPARE(second->get().code, QStringLiteral("busy"));
         QCOMPARE(gates.sent.size(), 1);
-        QCOMPARE(gates.sent.first().value("receiver_name").toString(),
-                 QStringLiteral("To accountant account"));
+        QCOMPARE(gates.sent.first().receiverName,
+                 std::optional<QString>(QStringLiteral("To accountant account")));
         gates.creates[0].setValue(created(QVariantMap{{"net_rial", 1000.0}}));
         settle(first);
         QVERIFY(first->get().ok);
@@ -799,7 +800,7 @@ private Q_SLOTS:
         QCOMPARE(gates.dirtyMarks, 0);
         if (sentAfterClose) {
             QCOMPARE(gates.updatedIds, QStringList{"tx-1"});
-            QCOMPARE(gates.sent.last().value("receiver_amount").toDouble(), 1300.0);
+            QCOMPARE(gates.sent.last().receiverAmount, std::optional<double>(1300.0));
         }
     }
 
