@@ -16,6 +16,7 @@
 #include "support/signed_in_store.h"
 #include "sync/workspace_sync_coordinator.h"
 #include "utils/json_codec.h"
+#include "utils/persian_number_utils.h"
 #include "utils/service_reply.h"
 
 #include <QFile>
@@ -73,6 +74,23 @@ TransactionDraft deposit(const QString &clientId, double amount)
 {
     return LedgerDrafts::deposit(clientId, amount, Currency::Dollar,
                                  QDateTime(QDate(2026, 3, 20), QTime(10, 0), Qt::UTC));
+}
+
+NewClient newClient(const QString &name, const QString &phone)
+{
+    NewClient client;
+    client.fullName = name;
+    client.phoneNumber = phone;
+    client.password = "secret1";
+    return client;
+}
+
+ClientCorrection renamed(const QString &name, std::optional<QString> phone = std::nullopt)
+{
+    ClientCorrection correction;
+    correction.fullName = name;
+    correction.phoneNumber = std::move(phone);
+    return correction;
 }
 
 // Preferences over the fixture's file that can refuse to write one key, as a full or
@@ -281,11 +299,10 @@ private Q_SLOTS:
         else if (action == "delete_transaction")
             answer = said(wait(LocalLedger::deleteTransaction(tx)));
         else if (action == "create_client")
-            answer = said(wait(LocalLedger::createClient(
-                {{"full_name", "Bashir"}, {"phone_number", "0700000002"}, {"password", "secret1"}},
-                SignedInStore::verifier())));
+            answer = said(wait(
+                LocalLedger::createClient(newClient("Bashir", "0700000002"), SignedInStore::verifier())));
         else
-            answer = said(wait(LocalLedger::updateClient(client, {{"full_name", "Ahmad K"}})));
+            answer = said(wait(LocalLedger::updateClient(client, renamed("Ahmad K"))));
         drainEvents();
 
         if (expected.isEmpty()) {
@@ -520,9 +537,8 @@ private Q_SLOTS:
         QCOMPARE(said(wait(LocalLedger::getClients())), damaged);
         QCOMPARE(said(wait(LocalLedger::getAllClientsBalances())), damaged);
         QCOMPARE(said(wait(LocalLedger::createTransaction(deposit(clientId, 5)))), damaged);
-        const QVariantMap client = said(wait(LocalLedger::createClient(
-            {{"full_name", "Late"}, {"phone_number", "0700000009"}, {"password", "secret1"}},
-            SignedInStore::verifier())));
+        const QVariantMap client = said(wait(
+            LocalLedger::createClient(newClient("Late", "0700000009"), SignedInStore::verifier())));
         QCOMPARE(client, damaged);
     }
 
@@ -884,22 +900,28 @@ private Q_SLOTS:
     void createClientAnswersTheFormPasswordAndStoreCodes()
     {
         m_notices->clear();
-        const Reply<CreatedClient> answer = wait(LocalLedger::createClient(
-            {{"full_name", "Ahmad"}, {"phone_number", "۰۷۰۰۰۰۰۰۰۱"}, {"password", "secret1"}},
-            SignedInStore::verifier()));
+        NewClient typed = newClient("Ahmad", "۰۷۰۰۰۰۰۰۰۱");
+        typed.openingBalances = {{1500.0, "Dollar", "Withdrawal"}, {20.5, "Afghani", "Deposit"}};
+        const Reply<CreatedClient> answer =
+            wait(LocalLedger::createClient(typed, SignedInStore::verifier()));
         drainEvents();
         QVERIFY(answer.value);
         QCOMPARE(answer.value->password, std::optional<QString>("secret1"));
-        const QVariantMap client = answer.value->client;
-        QCOMPARE(client.value("phone_number").toString(), QString("0700000001"));
-        QVERIFY(!client.value("id").toString().isEmpty());
+        QVERIFY(answer.value->client);
+        const Client client = *answer.value->client;
+        QCOMPARE(client.phoneNumber, std::optional<QString>("0700000001"));
+        QCOMPARE(client.fullName, QString("Ahmad"));
+        QVERIFY(!client.id.isEmpty());
+        QVERIFY(client.username.value_or(QString()).startsWith("VM00"));
+        QCOMPARE(answer.value->openings,
+                 (QList<CreatedClient::Opening>{{TransactionType::Withdrawal, 1500, Currency::Dollar},
+                                                {TransactionType::Deposit, 20.5, Currency::Afghani}}));
         QCOMPARE(m_notices->size(), 1);
         QCOMPARE(m_syncPasses, 1);
 
         const QString before = m_store->dump();
-        const Reply<CreatedClient> duplicate = wait(LocalLedger::createClient(
-            {{"full_name", "Other"}, {"phone_number", "0700000001"}, {"password", "secret1"}},
-            SignedInStore::verifier()));
+        const Reply<CreatedClient> duplicate = wait(
+            LocalLedger::createClient(newClient("Other", "0700000001"), SignedInStore::verifier()));
         QVERIFY(!duplicate.value);
         QCOMPARE(duplicate.code, std::optional<QString>("offline_client_phone_already_in_workspace"));
         QVERIFY(!duplicate.message.value_or(QString()).isEmpty());
@@ -908,40 +930,38 @@ private Q_SLOTS:
 
     void updateClientFollowsThePhoneRule_data()
     {
-        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("phone"); // invalid: the phone may not change
         QTest::addColumn<QString>("setUp"); // SQL run on the client first, or empty
         QTest::addColumn<QString>("code");  // empty: success
         QTest::newRow("same phone in Persian digits")
-            << QVariantMap{{"phone_number", "۰۷۰۰۰۰۰۰۰۱"}, {"full_name", "A"}} << QString()
-            << QString();
-        QTest::newRow("null phone keeps the stored one")
-            << QVariantMap{{"phone_number", QVariant()}, {"full_name", "A"}}
-            << "UPDATE client SET username_generated = 0;" << QString();
-        QTest::newRow("no phone key skips the rule")
-            << QVariantMap{{"full_name", "A"}} << "UPDATE client SET username = NULL;"
-            << QString();
+            << "A" << QVariant("۰۷۰۰۰۰۰۰۰۱") << QString() << QString();
+        QTest::newRow("no phone, user name not generated")
+            << "A" << QVariant() << "UPDATE client SET username_generated = 0;" << QString();
+        QTest::newRow("no phone skips the rule")
+            << "A" << QVariant() << "UPDATE client SET username = NULL;" << QString();
         QTest::newRow("new phone with a generated user name")
-            << QVariantMap{{"phone_number", "0700000009"}} << QString() << QString();
+            << "Ahmad" << QVariant("0700000009") << QString() << QString();
         QTest::newRow("new phone, user name not generated")
-            << QVariantMap{{"phone_number", "0700000009"}}
-            << "UPDATE client SET username_generated = 0;"
+            << "Ahmad" << QVariant("0700000009") << "UPDATE client SET username_generated = 0;"
             << "client_phone_requires_username";
         QTest::newRow("new phone, no user name")
-            << QVariantMap{{"phone_number", "0700000009"}} << "UPDATE client SET username = '  ';"
+            << "Ahmad" << QVariant("0700000009") << "UPDATE client SET username = '  ';"
             << "client_phone_requires_username";
         QTest::newRow("phone of another client")
-            << QVariantMap{{"phone_number", "0700000002"}} << QString()
+            << "Ahmad" << QVariant("0700000002") << QString()
             << "offline_client_phone_already_in_workspace";
         QTest::newRow("phone of another client in persian digits")
-            << QVariantMap{{"phone_number", QString::fromUtf8("۰۷۰۰۰۰۰۰۰۲")}} << QString()
+            << "Ahmad" << QVariant(QString::fromUtf8("۰۷۰۰۰۰۰۰۰۲")) << QString()
             << "offline_client_phone_already_in_workspace";
         QTest::newRow("phone of another client in arabic-indic digits")
-            << QVariantMap{{"phone_number", QString::fromUtf8("٠٧٠٠٠٠٠٠٠٢")}} << QString()
+            << "Ahmad" << QVariant(QString::fromUtf8("٠٧٠٠٠٠٠٠٠٢")) << QString()
             << "offline_client_phone_already_in_workspace";
     }
     void updateClientFollowsThePhoneRule()
     {
-        QFETCH(QVariantMap, values);
+        QFETCH(QString, name);
+        QFETCH(QVariant, phone);
         QFETCH(QString, setUp);
         QFETCH(QString, code);
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
@@ -951,17 +971,21 @@ private Q_SLOTS:
         const QString before = m_store->dump();
         m_notices->clear();
 
-        const Reply<QVariantMap> answer = wait(LocalLedger::updateClient(ahmad, values));
+        const Reply<Client> answer = wait(LocalLedger::updateClient(
+            ahmad, renamed(name, phone.isValid() ? std::optional<QString>(phone.toString())
+                                                 : std::nullopt)));
         drainEvents();
         // A renamed client's old name stayed on the dashboard until the next sync: an edit is
         // announced like every other committed write, a refusal is not.
         QCOMPARE(m_notices->size(), code.isEmpty() ? 1 : 0);
         if (code.isEmpty()) {
             QVERIFY(answer.value);
-            const QVariantMap client = *answer.value;
-            QCOMPARE(client.value("id").toString(), ahmad);
-            if (values.contains("full_name"))
-                QCOMPARE(client.value("full_name").toString(), values.value("full_name").toString());
+            QCOMPARE(answer.value->id, ahmad);
+            QCOMPARE(answer.value->fullName, name);
+            if (phone.isValid())
+                QCOMPARE(answer.value->phoneNumber,
+                         std::optional<QString>(PersianNumberUtils::convertToEnglishDigits(
+                             phone.toString())));
             QCOMPARE(m_syncPasses, 1);
         } else {
             QVERIFY(!answer.value);
@@ -972,14 +996,32 @@ private Q_SLOTS:
         }
     }
 
+    // The correction is stored, but its row no longer reads as a client: refused without a
+    // code, so the form stays open with what was typed instead of showing a client it cannot.
+    void updateClientWhoseRowDoesNotReadIsRefusedWithoutCode()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        m_store->execute("UPDATE client SET created_at = '01/12/2026' WHERE client_id = ?;", {ahmad});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not read as a client"));
+        const Reply<Client> answer = wait(LocalLedger::updateClient(ahmad, renamed("Ahmad K")));
+        QVERIFY(!answer.value);
+        QVERIFY(!answer.code);
+        QVERIFY(!answer.message);
+        QCOMPARE(m_store->query("SELECT full_name FROM client WHERE client_id = ?;", {ahmad})
+                     .value(0)
+                     .value("full_name")
+                     .toString(),
+                 QString("Ahmad K"));
+    }
+
     void updateClientOfNoLiveClientIsNotFound()
     {
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
         m_store->execute("UPDATE client SET deleted_at = '2026-03-21T00:00:00Z';");
         const QVariantMap expected =
             refusal("client_not_found", QStringLiteral("مشتری مورد نظر یافت نشد."));
-        QCOMPARE(said(wait(LocalLedger::updateClient(ahmad, {{"full_name", "X"}}))), expected);
-        QCOMPARE(said(wait(LocalLedger::updateClient("never", {{"full_name", "X"}}))), expected);
+        QCOMPARE(said(wait(LocalLedger::updateClient(ahmad, renamed("X")))), expected);
+        QCOMPARE(said(wait(LocalLedger::updateClient("never", renamed("X")))), expected);
         QCOMPARE(m_syncPasses, 0);
     }
 };

@@ -114,8 +114,10 @@ class tst_InputRules : public QObject
             const OpeningBalanceDraft draft{text, QStringLiteral("Afghani")};
             if (const auto message = ClientFormRules::checkOpeningAmount(draft, TextLanguage::Dari))
                 return {*message, std::nullopt};
-            m_store->wait(OfflineStore::createClient(ClientFormRules::creationMap(
-                {"Nadia Sultani", "Rahim", "12345", "0700000077", ""}, "secret1", {draft})));
+            m_store->wait(OfflineStore::createClient(
+                ClientFormRules::newClient({"Nadia Sultani", "Rahim", "12345", "0700000077", ""},
+                                           "secret1", {draft})
+                    .toStoreForm()));
             return {QString(), transactions().value(0).value("sender_amount").toDouble()};
         }
         // The safe's dialogs read the amount before they hand it on.
@@ -258,7 +260,7 @@ private Q_SLOTS:
             message = problem.value_or(QString());
             if (!problem) {
                 const QVariantMap created = m_store->wait(OfflineStore::createClient(
-                    ClientFormRules::creationMap(fields, "secret1", {})));
+                    ClientFormRules::newClient(fields, "secret1", {}).toStoreForm()));
                 const QVariantMap row = m_store->query("SELECT * FROM client WHERE client_id = ?",
                                                        {created.value("id")}).value(0);
                 written = row.value(name ? "full_name" : "father_name").toString();
@@ -309,8 +311,10 @@ private Q_SLOTS:
     {
         const QString before = m_store->dump();
         QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 m_store->wait(OfflineStore::createClient(ClientFormRules::creationMap(
-                                     {kLong, "Rahim", "12345", "0700000077", ""}, "secret1", {}))));
+                                 m_store->wait(OfflineStore::createClient(
+                                     ClientFormRules::newClient(
+                                         {kLong, "Rahim", "12345", "0700000077", ""}, "secret1", {})
+                                         .toStoreForm())));
         QCOMPARE(m_store->dump(), before);
         QVERIFY_THROWS_EXCEPTION(std::exception,
                                  m_store->wait(OfflineStore::updateClient(
