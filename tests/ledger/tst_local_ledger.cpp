@@ -928,6 +928,101 @@ private Q_SLOTS:
         QCOMPARE(m_store->dump(), before);
     }
 
+    // A typed new client and a typed correction are written exactly as the forms' key maps
+    // were: the same stored client row and the same outbox payload texts, once the fresh ids
+    // and the sign-in name are masked. "before" is the map the form used to send (its phone
+    // already in Latin digits, as the ledger used to pass it on), written by the store; the
+    // first client is then set aside so the second may take the same phone.
+    void clientRecordsWriteWhatTheFormMapsWrote_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("create") << false;
+        QTest::newRow("edit") << true;
+    }
+    void clientRecordsWriteWhatTheFormMapsWrote()
+    {
+        QFETCH(bool, edit);
+        const QVariantMap created{
+            {"full_name", "Nadia Sultani"},
+            {"father_name", "Rahim"},
+            {"national_id", "12345"},
+            {"phone_number", "0700000011"},
+            {"address", "Kabul, Karte 4"},
+            {"password", "secret1"},
+            {"opening_balances",
+             QVariantList{QVariantMap{{"amount", 1500.0}, {"currency", "Dollar"}, {"type", "Withdrawal"}},
+                          QVariantMap{{"amount", 20.5}, {"currency", "Afghani"}, {"type", "Deposit"}}}}};
+        NewClient typed;
+        typed.fullName = "Nadia Sultani";
+        typed.fatherName = "Rahim";
+        typed.nationalId = "12345";
+        typed.phoneNumber = "۰۷۰۰۰۰۰۰۱۱";
+        typed.address = "Kabul, Karte 4";
+        typed.password = "secret1";
+        typed.openingBalances = {{1500.0, "Dollar", "Withdrawal"}, {20.5, "Afghani", "Deposit"}};
+        const QVariantMap corrected{{"full_name", "Nadia S."},
+                                    {"father_name", "Rahim K."},
+                                    {"national_id", "999"},
+                                    {"address", QVariant()},
+                                    {"phone_number", "0700000012"}};
+        ClientCorrection correction{"Nadia S.", "Rahim K.", "999", std::nullopt, "۰۷۰۰۰۰۰۰۱۲"};
+
+        // The client row and the payloads queued since lastOp, ids and sign-in name masked.
+        auto written = [this](const QString &clientId, qlonglong lastOp) {
+            QVariantMap row =
+                m_store->query("SELECT * FROM client WHERE client_id = ?;", {clientId}).value(0);
+            QStringList masked{clientId, row.value("username").toString()};
+            for (const QVariantMap &tx :
+                 m_store->query("SELECT tx_id FROM \"transaction\" WHERE sender_id = ?;", {clientId}))
+                masked << tx.value("tx_id").toString();
+            QString payloads;
+            for (const QVariantMap &op :
+                 m_store->query("SELECT payload FROM change_log WHERE rowid > ? ORDER BY rowid;",
+                                {lastOp}))
+                payloads += op.value("payload").toString() + "\n";
+            for (const QString &id : masked)
+                payloads.replace(id, "<masked>");
+            for (auto value = row.begin(); value != row.end(); ++value) {
+                if (value->typeId() == QMetaType::QString)
+                    *value = value->toString().replace(clientId, "<masked>");
+            }
+            row.remove("client_id");
+            row.remove("username");
+            return std::pair{payloads, row};
+        };
+        auto lastOp = [this] {
+            return m_store->query("SELECT COALESCE(MAX(rowid), 0) AS n FROM change_log;")
+                .value(0)
+                .value("n")
+                .toLongLong();
+        };
+
+        qlonglong mark = lastOp();
+        const QString first =
+            wait(OfflineStore::createClient(created, SignedInStore::verifier())).value("id").toString();
+        if (edit) {
+            mark = lastOp();
+            wait(OfflineStore::updateClient(first, corrected));
+        }
+        const auto old = written(first, mark);
+        m_store->execute("UPDATE client SET deleted_at = '2026-03-21T00:00:00Z';");
+
+        mark = lastOp();
+        const Reply<CreatedClient> made =
+            wait(LocalLedger::createClient(typed, SignedInStore::verifier()));
+        QVERIFY(made.value && made.value->client);
+        const QString second = made.value->client->id;
+        if (edit) {
+            mark = lastOp();
+            QVERIFY(wait(LocalLedger::updateClient(second, correction)).value);
+        }
+        const auto now = written(second, mark);
+        QVERIFY(now.first.contains("<masked>"));
+        QCOMPARE(now.first.count('\n'), edit ? 1 : 3);
+        QCOMPARE(now.first, old.first);
+        QCOMPARE(now.second, old.second);
+    }
+
     void updateClientFollowsThePhoneRule_data()
     {
         QTest::addColumn<QString>("name");
