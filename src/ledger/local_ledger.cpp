@@ -454,7 +454,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(Transaction
     if (!senderId.isEmpty()) {
         try {
             QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(senderId);
-            stored.balanceSummary = co_await read;
+            stored.balanceSummary = ClientBalanceRow::fromSummary(senderId, co_await read);
         } catch (...) {
             logAfterCommit("reading the sender's balance summary", std::current_exception());
         }

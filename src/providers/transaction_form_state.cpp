@@ -12,7 +12,6 @@
 #include "providers/auth_provider.h"
 #include "providers/safe_state.h"
 #include "providers/transaction_form_checks.h"
-#include "utils/amount_in_words.h"
 
 #include <QPointer>
 
@@ -58,11 +57,14 @@ TransactionFormState::Sources TransactionFormState::Sources::standard(AuthProvid
             [](QString id, TransactionDraft draft) {
                 return LocalLedger::updateTransaction(id, draft);
             },
-            [](QString clientId) { return OfflineStore::clientBalanceSummary(clientId); },
+            [](QString clientId) -> QCoro::Task<ClientBalanceRow> {
+                QCoro::Task<QVariantMap> reading = OfflineStore::clientBalanceSummary(clientId);
+                co_return ClientBalanceRow::fromSummary(clientId, co_await std::move(reading));
+            },
             [] { return BalanceCacheService::markDirty(); },
-            [signedIn]() -> QVariantMap {
+            [signedIn]() -> AccountantProfile {
                 if (signedIn && signedIn->profile())
-                    return *signedIn->profile();
+                    return AccountantProfile::fromJson(*signedIn->profile());
                 return {};
             }};
 }
@@ -81,9 +83,9 @@ void TransactionFormState::touched()
     Q_EMIT changed();
 }
 
-QVariantMap TransactionFormState::profile() const
+AccountantProfile TransactionFormState::profile() const
 {
-    return m_sources.profile ? m_sources.profile() : QVariantMap();
+    return m_sources.profile ? m_sources.profile() : AccountantProfile();
 }
 
 void TransactionFormState::setTexts(const AppLocalizations &texts)
@@ -157,9 +159,8 @@ bool TransactionFormState::showsReceivedAmount() const
 
 QString TransactionFormState::createdAmountLine() const
 {
-    const qint64 scale =
-        AmountInWords::tomanReceiptScale(profile().value(QStringLiteral("toman_receipt_scale")));
-    return m_form.createdAmountLine(localizedName(m_form.senderCurrency, m_texts), scale);
+    return m_form.createdAmountLine(localizedName(m_form.senderCurrency, m_texts),
+                                    profile().receiptScale());
 }
 
 QString TransactionFormState::receiptText() const
@@ -516,7 +517,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
 }
 
 QCoro::Task<void>
-TransactionFormState::prepareReceiptBalanceSummary(std::optional<QVariantMap> fromAnswer)
+TransactionFormState::prepareReceiptBalanceSummary(std::optional<ClientBalanceRow> fromAnswer)
 {
     if (fromAnswer) {
         m_receiptBalanceSummary = *fromAnswer;
@@ -525,8 +526,9 @@ TransactionFormState::prepareReceiptBalanceSummary(std::optional<QVariantMap> fr
     QPointer<TransactionFormState> self(this);
     if (m_form.selectedSender && !m_form.selectedSender->id.isEmpty()) {
         try {
-            QCoro::Task<QVariantMap> reading = m_sources.balanceSummary(m_form.selectedSender->id);
-            const QVariantMap stored = co_await std::move(reading);
+            QCoro::Task<ClientBalanceRow> reading =
+                m_sources.balanceSummary(m_form.selectedSender->id);
+            const ClientBalanceRow stored = co_await std::move(reading);
             if (!self)
                 co_return;
             m_receiptBalanceSummary = stored;

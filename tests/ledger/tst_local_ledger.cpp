@@ -643,8 +643,9 @@ private Q_SLOTS:
         QVERIFY(!tx.value("id").toString().isEmpty());
         QCOMPARE(tx.value("sender_id").toString(), ahmad);
         QVERIFY(answer.value->balanceSummary);
-        QCOMPARE(answer.value->balanceSummary->value("net_dollar").toDouble(), 100.0);
-        QCOMPARE(*answer.value->balanceSummary, wait(OfflineStore::clientBalanceSummary(ahmad)));
+        QCOMPARE(answer.value->balanceSummary->net(Currency::Dollar), 100.0);
+        QCOMPARE(*answer.value->balanceSummary,
+                 ClientBalanceRow::fromSummary(ahmad, wait(OfflineStore::clientBalanceSummary(ahmad))));
         QCOMPARE(m_notices->size(), 1);
         QVERIFY(dirtyAtNotice);
         QCOMPARE(m_syncPasses, 1);
@@ -669,7 +670,7 @@ private Q_SLOTS:
         QCOMPARE(tx.value("sender_id").toString(), ahmad);
         QCOMPARE(tx.value("transactions").toList().size(), 2);
         QVERIFY(answer.value->balanceSummary);
-        QCOMPARE(answer.value->balanceSummary->value("net_dollar").toDouble(), -100.0);
+        QCOMPARE(answer.value->balanceSummary->net(Currency::Dollar), -100.0);
     }
 
     void storeRefusalOfATransactionWritesNothing()
