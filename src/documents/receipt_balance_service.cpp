@@ -58,6 +58,7 @@ QList<ReceiptBalanceLine> ReceiptBalanceService::linesFor(const QVariantMap &sum
 {
     ClientBalanceRow balances;
     for (Currency currency : enumValues<Currency>())
-        balances.nets[std::size_t(currency)] = toDouble(summary.value(currencyBalanceKey(currency)));
+        balances.nets[std::size_t(currency)] =
+            toDouble(summary.value(currencyBalanceKey(currency)));
     return linesFor(balances);
 }

@@ -150,8 +150,8 @@ QString buildTransactionReceipt(const TransactionForm &form, const AccountantPro
                                 const AppLocalizations &catalogue, const QString &website)
 {
     const TransactionLocalizations texts = catalogue.transaction();
-    const QString shop = profile.shopName.trimmed().isEmpty() ? texts.txExchange()
-                                                              : profile.shopName.trimmed();
+    const QString shop =
+        profile.shopName.trimmed().isEmpty() ? texts.txExchange() : profile.shopName.trimmed();
     const bool deposit = form.selectedType == TransactionType::Deposit;
     const double value = TransactionForm::parseAmount(form.amount);
     const QString amountText = PersianNumberUtils::formatNumber(value);
@@ -184,12 +184,11 @@ QString buildTransactionReceipt(const TransactionForm &form, const AccountantPro
     lines << kDoubleRule8;
     lines << centerReceiptLine(QStringLiteral("*") + texts.txDescriptionLabel() +
                                QStringLiteral(":*"));
-    const QString words =
-        isDari(form.localeName)
-            ? AmountInWords::numberToPersianWords(AmountInWords::roundedWhole(value),
-                                                  form.senderCurrency == Currency::Rial,
-                                                  profile.receiptScale())
-            : amountText;
+    const QString words = isDari(form.localeName)
+                              ? AmountInWords::numberToPersianWords(
+                                    AmountInWords::roundedWhole(value),
+                                    form.senderCurrency == Currency::Rial, profile.receiptScale())
+                              : amountText;
     const QString amountPart =
         QStringLiteral("*") + words + QStringLiteral(" (") + amountText + QStringLiteral(")*");
     lines << texts.txReceiptDescription(amountPart, currency, deposit);
@@ -216,8 +215,8 @@ ReceiptImageData buildReceiptImageData(const TransactionForm &form,
     const bool deposit = form.selectedType == TransactionType::Deposit;
     const double value = TransactionForm::parseAmount(form.amount);
     ReceiptImageData data;
-    data.shopName = profile.shopName.trimmed().isEmpty() ? texts.txExchange()
-                                                         : profile.shopName.trimmed();
+    data.shopName =
+        profile.shopName.trimmed().isEmpty() ? texts.txExchange() : profile.shopName.trimmed();
     data.accountName = accountName(form, catalogue);
     data.isDeposit = deposit;
     data.amount = PersianNumberUtils::formatNumber(value);
@@ -236,8 +235,8 @@ ReceiptImageData buildReceiptImageData(const TransactionForm &form,
     data.date = AfghanCalendar::toAfghanDate(form.selectedDate);
     data.time = receiptTime(now, form.localeName);
     data.balanceLines = ReceiptBalanceService::linesFor(summary);
-    data.address = profile.address.trimmed().isEmpty() ? texts.txNotRecorded()
-                                                       : profile.address.trimmed();
+    data.address =
+        profile.address.trimmed().isEmpty() ? texts.txNotRecorded() : profile.address.trimmed();
     data.note = form.effectiveTransactionNote();
     return data;
 }

@@ -463,7 +463,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(Transaction
 }
 
 QCoro::Task<Reply<StoredTransaction>> LocalLedger::updateTransaction(QString txId,
-                                                                    TransactionDraft draft)
+                                                                     TransactionDraft draft)
 {
     QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("edit_transaction"));
@@ -474,8 +474,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::updateTransaction(QString txI
     QVariantMap row;
     std::exception_ptr error;
     try {
-        QCoro::Task<QVariantMap> write =
-            OfflineStore::updateTransaction(txId, draft.toStoreForm());
+        QCoro::Task<QVariantMap> write = OfflineStore::updateTransaction(txId, draft.toStoreForm());
         row = co_await write;
     } catch (...) {
         error = std::current_exception();
@@ -499,7 +498,8 @@ QCoro::Task<Reply<Client>> LocalLedger::updateClient(QString clientId, ClientCor
 
     const QString phoneKey = QStringLiteral("phone_number");
     if (correction.phoneNumber)
-        correction.phoneNumber = PersianNumberUtils::convertToEnglishDigits(*correction.phoneNumber);
+        correction.phoneNumber =
+            PersianNumberUtils::convertToEnglishDigits(*correction.phoneNumber);
     const QVariantMap copy = correction.toMap();
     const bool hasPhone = correction.phoneNumber.has_value();
 
@@ -510,7 +510,7 @@ QCoro::Task<Reply<Client>> LocalLedger::updateClient(QString clientId, ClientCor
         const std::optional<QVariantMap> current = co_await find;
         if (!current) {
             co_return Reply<Client>::refused(QStringLiteral("مشتری مورد نظر یافت نشد."),
-                                                  QStringLiteral("client_not_found"));
+                                             QStringLiteral("client_not_found"));
         }
         if (hasPhone) {
             const QVariant storedValue = current->value(phoneKey);

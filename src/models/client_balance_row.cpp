@@ -12,7 +12,8 @@ ClientBalanceRow ClientBalanceRow::fromSummary(const QString &clientId, const QV
         const QString key = currencyBalanceKey(currency);
         const std::optional<double> net = LedgerAmount::ofValue(summary.value(key));
         if (!net)
-            throw std::invalid_argument(("Balance summary without a readable " + key).toStdString());
+            throw std::invalid_argument(
+                ("Balance summary without a readable " + key).toStdString());
         row.nets[std::size_t(currency)] = *net;
     }
     return row;

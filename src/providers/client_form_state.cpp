@@ -67,8 +67,8 @@ QCoro::Task<ClientSaveOutcome> ClientFormState::create(NewClient client)
         const CreatedClient &created = *answer.value;
         outcome.client = created.client;
         outcome.name = created.client ? created.client->fullName : client.fullName;
-        outcome.phone = created.client ? created.client->phoneNumber.value_or(QString())
-                                       : client.phoneNumber;
+        outcome.phone =
+            created.client ? created.client->phoneNumber.value_or(QString()) : client.phoneNumber;
         outcome.username =
             created.client ? created.client->username.value_or(QString()) : QString();
         outcome.openings = created.openings;

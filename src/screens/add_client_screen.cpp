@@ -714,10 +714,10 @@ QCoro::Task<void> AddClientScreen::submitForm()
     if (m_state->isSubmitting() || !validate())
         co_return;
     QPointer<AddClientScreen> self(this);
-    const NewClient client = ClientFormRules::newClient(
-        {textOf(m_fullName), textOf(m_fatherName), textOf(m_nationalId), textOf(m_phone),
-         textOf(m_address)},
-        m_password, m_drafts);
+    const NewClient client =
+        ClientFormRules::newClient({textOf(m_fullName), textOf(m_fatherName), textOf(m_nationalId),
+                                    textOf(m_phone), textOf(m_address)},
+                                   m_password, m_drafts);
     // Named before it is awaited (GCC 12 and capturing temporaries).
     QCoro::Task<ClientSaveOutcome> creating = m_state->create(client);
     const ClientSaveOutcome outcome = co_await std::move(creating);
@@ -765,21 +765,19 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(ClientSaveOutcome outcome)
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(10);
 
-    addPreviewLine(column, middle, clientIconPixmap(ClientIcon::person, 22, theme.scheme.primary),
-                   pickText(lang, QStringLiteral("Client"), QStringLiteral("مشتری"), QStringLiteral("مشتری")),
-                   outcome.name,
-                   QStringLiteral("client-created-name"));
+    addPreviewLine(
+        column, middle, clientIconPixmap(ClientIcon::person, 22, theme.scheme.primary),
+        pickText(lang, QStringLiteral("Client"), QStringLiteral("مشتری"), QStringLiteral("مشتری")),
+        outcome.name, QStringLiteral("client-created-name"));
     addPreviewLine(column, middle, appIconPixmap(AppIcon::phone, 22, theme.scheme.primary, 2.0),
                    pickText(lang, QStringLiteral("Phone"), QStringLiteral("شماره تلفن"),
                             QStringLiteral("د تلیفون شمېره")),
-                   outcome.phone,
-                   QStringLiteral("client-created-phone"));
+                   outcome.phone, QStringLiteral("client-created-phone"));
 
     addCredential(column, middle,
                   pickText(lang, QStringLiteral("Username"), QStringLiteral("نام کاربری"),
                            QStringLiteral("کارن\u200Cنوم")),
-                  outcome.username,
-                  QStringLiteral("client-created-username"));
+                  outcome.username, QStringLiteral("client-created-username"));
     addCredential(column, middle, l10n.clientPassword(), outcome.password,
                   QStringLiteral("client-created-password"));
 

@@ -57,9 +57,9 @@ private Q_SLOTS:
         form.amount = "۱,۰۰۰";
         form.senderCurrency = Currency::Afghani;
         const AppLocalizations en(TextLanguage::English, "en");
-        const QString text =
-            buildTransactionReceipt(form, profileOf("  Kabul Exchange "),
-                                    nets({{Currency::Afghani, 1000}}), kNow, en, "vandrimel.example");
+        const QString text = buildTransactionReceipt(form, profileOf("  Kabul Exchange "),
+                                                     nets({{Currency::Afghani, 1000}}), kNow, en,
+                                                     "vandrimel.example");
         const QStringList expected = {
             QString(QChar(0x200F)) + QString(7, QChar(0x2550)),
             QString(8, ' ') + "*Kabul Exchange*",
@@ -141,9 +141,9 @@ private Q_SLOTS:
         form.amount = "1,250";
         form.senderCurrency = Currency::Afghani;
         const AppLocalizations en(TextLanguage::English, "en");
-        ReceiptImageData data =
-            buildReceiptImageData(form, profileOf(" Kabul Exchange "),
-                                  nets({{Currency::Afghani, 1250}, {Currency::Dollar, -3}}), kNow, en);
+        ReceiptImageData data = buildReceiptImageData(
+            form, profileOf(" Kabul Exchange "),
+            nets({{Currency::Afghani, 1250}, {Currency::Dollar, -3}}), kNow, en);
         QCOMPARE(data.shopName, "Kabul Exchange");
         QCOMPARE(data.accountName, "Ahmad, child of Karim");
         QVERIFY(data.isDeposit);

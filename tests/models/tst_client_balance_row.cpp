@@ -9,9 +9,10 @@ namespace {
 // The store's summary of one client: the seven nets (and totals the receipt does not read).
 QVariantMap summary()
 {
-    return {{"net_rial", 1000.0},   {"net_cheque_toman", 0.0}, {"net_afghani", -250.5},
-            {"net_dollar", 0.0},    {"net_kaldar", 0.0},       {"net_euro", 0.0},
-            {"net_lira", 0.0},      {"total_deposits_rial", 1000.0}};
+    return {{"net_rial", 1000.0},    {"net_cheque_toman", 0.0},
+            {"net_afghani", -250.5}, {"net_dollar", 0.0},
+            {"net_kaldar", 0.0},     {"net_euro", 0.0},
+            {"net_lira", 0.0},       {"total_deposits_rial", 1000.0}};
 }
 
 } // namespace

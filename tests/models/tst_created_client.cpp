@@ -35,25 +35,24 @@ private Q_SLOTS:
         QTest::addColumn<Openings>("expected");
         const CreatedClient::Opening paid{TransactionType::Withdrawal, 1500, Currency::Dollar};
         const CreatedClient::Opening received{TransactionType::Deposit, 20.5, Currency::Afghani};
-        QTest::newRow("two rows in order")
-            << QVariantList{opening("Withdrawal", 1500.0, "Dollar"),
-                            opening("Deposit", 20.5, "Afghani")}
-            << Openings{paid, received};
+        QTest::newRow("two rows in order") << QVariantList{opening("Withdrawal", 1500.0, "Dollar"),
+                                                           opening("Deposit", 20.5, "Afghani")}
+                                           << Openings{paid, received};
         QTest::newRow("amount as text with a thousands comma")
             << QVariantList{opening("Withdrawal", "1,500", "Dollar")} << Openings{paid};
-        QTest::newRow("amount null") << QVariantList{opening("Withdrawal", QVariant(), "Dollar")}
-                                     << Openings{};
-        QTest::newRow("amount not a number")
-            << QVariantList{opening("Withdrawal", "abc", "Dollar"), opening("Deposit", 20.5, "Afghani")}
-            << Openings{received};
+        QTest::newRow("amount null")
+            << QVariantList{opening("Withdrawal", QVariant(), "Dollar")} << Openings{};
+        QTest::newRow("amount not a number") << QVariantList{opening("Withdrawal", "abc", "Dollar"),
+                                                             opening("Deposit", 20.5, "Afghani")}
+                                             << Openings{received};
         QTest::newRow("unknown currency")
             << QVariantList{opening("Withdrawal", 1500.0, "Toman")} << Openings{};
         QTest::newRow("currency not a text")
             << QVariantList{opening("Withdrawal", 1500.0, 3)} << Openings{};
-        QTest::newRow("unknown type") << QVariantList{opening("Transfer", 1500.0, "Dollar")}
-                                      << Openings{};
-        QTest::newRow("not a row") << QVariantList{"not a row", opening("Deposit", 20.5, "Afghani")}
-                                   << Openings{received};
+        QTest::newRow("unknown type")
+            << QVariantList{opening("Transfer", 1500.0, "Dollar")} << Openings{};
+        QTest::newRow("not a row")
+            << QVariantList{"not a row", opening("Deposit", 20.5, "Afghani")} << Openings{received};
     }
     void openingsRead()
     {

@@ -646,8 +646,8 @@ private Q_SLOTS:
             edit.clientsLoaded({client(ahmad, "Ahmad Karimi"), client(nadia, "Nadia Sultani")});
             QCOMPARE(edit.note, line);
             edit.commission = "۵";
-            QVERIFY(!SignedInStore::wait(OfflineStore::updateTransaction(received.id,
-                                                                         edit.updateDraft().toStoreForm()))
+            QVERIFY(!SignedInStore::wait(OfflineStore::updateTransaction(
+                                             received.id, edit.updateDraft().toStoreForm()))
                          .isEmpty());
             received = legOf("Receiver");
             QCOMPARE(received.note.value_or(QString()), line);
@@ -678,7 +678,8 @@ private Q_SLOTS:
         edit.clientsLoaded({client(m_b, "Bahram")});
         edit.commission = "۷";
         m_store->execute("DELETE FROM change_log");
-        QVERIFY(!SignedInStore::wait(OfflineStore::updateTransaction(leg.id, edit.updateDraft().toStoreForm()))
+        QVERIFY(!SignedInStore::wait(
+                     OfflineStore::updateTransaction(leg.id, edit.updateDraft().toStoreForm()))
                      .isEmpty());
         const auto after = rows();
         QCOMPARE(after[0].value("rev").toLongLong(), before[0].value("rev").toLongLong() + 1);

@@ -90,11 +90,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("username");
-        QTest::newRow("the stored client and password")
-            << true << QVariant("Zx81pq") << "Zx81pq" << "Ahmad Karimi" << "0700000001"
-            << "VM0034010112";
-        QTest::newRow("no readable client: the form stands in")
-            << false << QVariant() << "typed-pw" << "Ahmad" << "0700000009" << "";
+        QTest::newRow("the stored client and password") << true << QVariant("Zx81pq") << "Zx81pq"
+                                                        << "Ahmad Karimi"
+                                                        << "0700000001"
+                                                        << "VM0034010112";
+        QTest::newRow("no readable client: the form stands in") << false << QVariant() << "typed-pw"
+                                                                << "Ahmad"
+                                                                << "0700000009"
+                                                                << "";
     }
     void creating()
     {

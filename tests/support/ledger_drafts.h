@@ -11,8 +11,7 @@ namespace LedgerDrafts {
 // A confirmed Safe deposit by clientId ("Ahmad") to the shop, in English, without a note.
 inline TransactionDraft deposit(const QString &clientId, double amount,
                                 Currency currency = Currency::Afghani,
-                                QDateTime at = QDateTime(QDate(2026, 3, 21), QTime(10, 0),
-                                                         Qt::UTC))
+                                QDateTime at = QDateTime(QDate(2026, 3, 21), QTime(10, 0), Qt::UTC))
 {
     TransactionDraft draft;
     draft.dateTime = at;
