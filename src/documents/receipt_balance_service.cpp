@@ -9,16 +9,16 @@ namespace {
 
 struct ReceiptCurrency
 {
-    const char *key;
+    Currency currency;
     const char16_t *label;
     bool printedWhenZero;
 };
 
 const ReceiptCurrency kCurrencies[] = {
-    {"net_rial", u"تومان بانکی", true}, {"net_cheque_toman", u"تومان چک", false},
-    {"net_afghani", u"افغانی", true},   {"net_kaldar", u"کلدار", false},
-    {"net_dollar", u"دالر", false},     {"net_euro", u"یورو", false},
-    {"net_lira", u"لیر", false},
+    {Currency::Rial, u"تومان بانکی", true}, {Currency::ChequeToman, u"تومان چک", false},
+    {Currency::Afghani, u"افغانی", true},   {Currency::Kaldar, u"کلدار", false},
+    {Currency::Dollar, u"دالر", false},     {Currency::Euro, u"یورو", false},
+    {Currency::Lira, u"لیر", false},
 };
 
 double toDouble(const QVariant &value)
@@ -36,11 +36,11 @@ double toDouble(const QVariant &value)
 
 } // namespace
 
-QList<ReceiptBalanceLine> ReceiptBalanceService::linesFor(const QVariantMap &summary)
+QList<ReceiptBalanceLine> ReceiptBalanceService::linesFor(const ClientBalanceRow &balances)
 {
     QList<ReceiptBalanceLine> lines;
     for (const ReceiptCurrency &c : kCurrencies) {
-        const double balance = toDouble(summary.value(QLatin1String(c.key)));
+        const double balance = balances.net(c.currency);
         if (balance == 0 && !c.printedWhenZero)
             continue;
         const QString amount = balance >= 0
@@ -52,4 +52,13 @@ QList<ReceiptBalanceLine> ReceiptBalanceService::linesFor(const QVariantMap &sum
                       balance == 0});
     }
     return lines;
+}
+
+QList<ReceiptBalanceLine> ReceiptBalanceService::linesFor(const QVariantMap &summary)
+{
+    ClientBalanceRow balances;
+    for (Currency currency : enumValues<Currency>())
+        balances.nets[std::size_t(currency)] =
+            toDouble(summary.value(currencyBalanceKey(currency)));
+    return linesFor(balances);
 }

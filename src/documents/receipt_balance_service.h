@@ -1,6 +1,8 @@
 // The per-currency balance lines printed under a transaction on a receipt, from a client's
-// balance summary map ("net_rial", "net_afghani", ...).
+// net balances (or their summary map: "net_rial", "net_afghani", ...).
 #pragma once
+
+#include "models/client_balance_row.h"
 
 #include <QList>
 #include <QString>
@@ -19,5 +21,7 @@ public:
     // Bank toman and afghani always; the other currencies only when not zero. Negative
     // amounts are wrapped in a left-to-right embedding so the minus stays left of the number
     // inside right-to-left text.
+    static QList<ReceiptBalanceLine> linesFor(const ClientBalanceRow &balances);
+    // A net that is absent or no number counts 0.
     static QList<ReceiptBalanceLine> linesFor(const QVariantMap &summary);
 };

@@ -74,7 +74,7 @@ QString receiptValue(const QVariant &value, const QString &fallback)
     return text.isEmpty() ? fallback : text;
 }
 
-QString balanceSection(const QVariantMap &summary, const AppLocalizations &catalogue)
+QString balanceSection(const ClientBalanceRow &balances, const AppLocalizations &catalogue)
 {
     struct Line
     {
@@ -96,7 +96,7 @@ QString balanceSection(const QVariantMap &summary, const AppLocalizations &catal
                              QStringLiteral(":*")) +
            QLatin1Char('\n');
     for (const Line &line : lines) {
-        const double value = toDouble(summary.value(currencyBalanceKey(line.currency)));
+        const double value = balances.net(line.currency);
         if (line.alwaysShow || value != 0)
             out += formatSignedReceiptAmount(value) + QLatin1Char(' ') + line.label +
                    QLatin1Char('\n');
@@ -104,15 +104,13 @@ QString balanceSection(const QVariantMap &summary, const AppLocalizations &catal
     return out;
 }
 
-QVariantMap estimatedSummary(double amount, Currency currency, bool confirmed, bool deposit)
+ClientBalanceRow estimatedSummary(double amount, Currency currency, bool confirmed, bool deposit)
 {
-    QVariantMap summary;
-    for (Currency c : enumValues<Currency>())
-        summary.insert(currencyBalanceKey(c), 0.0);
+    ClientBalanceRow summary;
     double v = confirmed ? amount : 0.0;
     if (!deposit)
         v = -v;
-    summary.insert(currencyBalanceKey(currency), v + 0.0);
+    summary.nets[std::size_t(currency)] = v + 0.0;
     return summary;
 }
 
@@ -147,13 +145,13 @@ QString receiptTime(const QDateTime &now, const QString &localeName)
     return isDari(localeName) ? PersianNumberUtils::toPersianDigits(time) : time;
 }
 
-QString buildTransactionReceipt(const TransactionForm &form, const QVariantMap &profile,
-                                const QVariantMap &summary, const QDateTime &now,
+QString buildTransactionReceipt(const TransactionForm &form, const AccountantProfile &profile,
+                                const ClientBalanceRow &summary, const QDateTime &now,
                                 const AppLocalizations &catalogue, const QString &website)
 {
     const TransactionLocalizations texts = catalogue.transaction();
     const QString shop =
-        receiptValue(profile.value(QStringLiteral("shop_name")), texts.txExchange());
+        profile.shopName.trimmed().isEmpty() ? texts.txExchange() : profile.shopName.trimmed();
     const bool deposit = form.selectedType == TransactionType::Deposit;
     const double value = TransactionForm::parseAmount(form.amount);
     const QString amountText = PersianNumberUtils::formatNumber(value);
@@ -186,13 +184,11 @@ QString buildTransactionReceipt(const TransactionForm &form, const QVariantMap &
     lines << kDoubleRule8;
     lines << centerReceiptLine(QStringLiteral("*") + texts.txDescriptionLabel() +
                                QStringLiteral(":*"));
-    const QString words =
-        isDari(form.localeName)
-            ? AmountInWords::numberToPersianWords(AmountInWords::roundedWhole(value),
-                                                  form.senderCurrency == Currency::Rial,
-                                                  AmountInWords::tomanReceiptScale(profile.value(
-                                                      QStringLiteral("toman_receipt_scale"))))
-            : amountText;
+    const QString words = isDari(form.localeName)
+                              ? AmountInWords::numberToPersianWords(
+                                    AmountInWords::roundedWhole(value),
+                                    form.senderCurrency == Currency::Rial, profile.receiptScale())
+                              : amountText;
     const QString amountPart =
         QStringLiteral("*") + words + QStringLiteral(" (") + amountText + QStringLiteral(")*");
     lines << texts.txReceiptDescription(amountPart, currency, deposit);
@@ -210,21 +206,23 @@ QString buildTransactionReceipt(const TransactionForm &form, const QVariantMap &
     return QChar(0x200F) + out.trimmed();
 }
 
-ReceiptImageData buildReceiptImageData(const TransactionForm &form, const QVariantMap &profile,
-                                       const QVariantMap &summary, const QDateTime &now,
+ReceiptImageData buildReceiptImageData(const TransactionForm &form,
+                                       const AccountantProfile &profile,
+                                       const ClientBalanceRow &summary, const QDateTime &now,
                                        const AppLocalizations &catalogue)
 {
     const TransactionLocalizations texts = catalogue.transaction();
     const bool deposit = form.selectedType == TransactionType::Deposit;
     const double value = TransactionForm::parseAmount(form.amount);
     ReceiptImageData data;
-    data.shopName = receiptValue(profile.value(QStringLiteral("shop_name")), texts.txExchange());
+    data.shopName =
+        profile.shopName.trimmed().isEmpty() ? texts.txExchange() : profile.shopName.trimmed();
     data.accountName = accountName(form, catalogue);
     data.isDeposit = deposit;
     data.amount = PersianNumberUtils::formatNumber(value);
     data.amountInWords = AmountInWords::receiptImageAmountInWords(
         AmountInWords::roundedWhole(value), form.senderCurrency == Currency::Rial, form.localeName,
-        AmountInWords::tomanReceiptScale(profile.value(QStringLiteral("toman_receipt_scale"))));
+        profile.receiptScale());
     data.currency = localizedName(form.senderCurrency, catalogue);
     if (!deposit) {
         data.receiverName = receiverNameForReceipt(form, catalogue);
@@ -237,7 +235,8 @@ ReceiptImageData buildReceiptImageData(const TransactionForm &form, const QVaria
     data.date = AfghanCalendar::toAfghanDate(form.selectedDate);
     data.time = receiptTime(now, form.localeName);
     data.balanceLines = ReceiptBalanceService::linesFor(summary);
-    data.address = receiptValue(profile.value(QStringLiteral("address")), texts.txNotRecorded());
+    data.address =
+        profile.address.trimmed().isEmpty() ? texts.txNotRecorded() : profile.address.trimmed();
     data.note = form.effectiveTransactionNote();
     return data;
 }

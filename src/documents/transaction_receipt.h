@@ -5,6 +5,8 @@
 #pragma once
 
 #include "documents/receipt_image_service.h"
+#include "models/accountant_profile.h"
+#include "models/client_balance_row.h"
 #include "models/currency.h"
 
 #include <QDateTime>
@@ -29,21 +31,22 @@ QString receiptValue(const QVariant &value, const QString &fallback);
 // "═══…" and the centred "Net balance" title, then bank toman and afghani always and the other
 // currencies when not zero, in the receipt's order (Rial, ChequeToman, Afghani, Kaldar,
 // Dollar, Euro, Lira), each "amount label".
-QString balanceSection(const QVariantMap &summary, const AppLocalizations &catalogue);
-// The map of the seven "net_…" keys the receipt prints when no stored summary can be read:
-// this transaction alone (0 while pending, negative for a payment).
-QVariantMap estimatedSummary(double amount, Currency currency, bool confirmed, bool deposit);
+QString balanceSection(const ClientBalanceRow &balances, const AppLocalizations &catalogue);
+// The nets the receipt prints when no stored balances can be read: this transaction alone (0
+// while pending, negative for a payment).
+ClientBalanceRow estimatedSummary(double amount, Currency currency, bool confirmed, bool deposit);
 
 // The text receipt of the add form's state. now: the moment of sharing (its clock time is
 // printed); website: the last line.
-QString buildTransactionReceipt(const TransactionForm &form, const QVariantMap &profile,
-                                const QVariantMap &summary, const QDateTime &now,
+QString buildTransactionReceipt(const TransactionForm &form, const AccountantProfile &profile,
+                                const ClientBalanceRow &summary, const QDateTime &now,
                                 const AppLocalizations &catalogue, const QString &website);
 
 // The receipt picture's content for the add form's state: words in the active language by the
 // receipt unit, the net balance lines of summary, the address or "not recorded".
-ReceiptImageData buildReceiptImageData(const TransactionForm &form, const QVariantMap &profile,
-                                       const QVariantMap &summary, const QDateTime &now,
+ReceiptImageData buildReceiptImageData(const TransactionForm &form,
+                                       const AccountantProfile &profile,
+                                       const ClientBalanceRow &summary, const QDateTime &now,
                                        const AppLocalizations &catalogue);
 
 // Shared values of both receipt forms.

@@ -394,7 +394,7 @@ QCoro::Task<Reply<Done>> LocalLedger::deleteTransaction(QString txId)
 }
 
 QCoro::Task<Reply<CreatedClient>>
-LocalLedger::createClient(QVariantMap form, std::optional<QString> preparedPasswordHash)
+LocalLedger::createClient(NewClient client, std::optional<QString> preparedPasswordHash)
 {
     QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("create_client"));
@@ -402,16 +402,13 @@ LocalLedger::createClient(QVariantMap form, std::optional<QString> preparedPassw
     if (denial)
         co_return denial->reply<CreatedClient>();
 
-    QVariantMap copy = form;
-    const QString phoneKey = QStringLiteral("phone_number");
-    if (copy.contains(phoneKey) && !ValueReaders::isNull(copy.value(phoneKey)))
-        copy.insert(phoneKey, PersianNumberUtils::convertToEnglishDigits(
-                                  ValueReaders::textForm(copy.value(phoneKey))));
+    client.phoneNumber = PersianNumberUtils::convertToEnglishDigits(client.phoneNumber);
 
     QVariantMap row;
     std::exception_ptr error;
     try {
-        QCoro::Task<QVariantMap> write = OfflineStore::createClient(copy, preparedPasswordHash);
+        QCoro::Task<QVariantMap> write =
+            OfflineStore::createClient(client.toStoreForm(), preparedPasswordHash);
         row = co_await write;
     } catch (...) {
         error = std::current_exception();
@@ -421,13 +418,13 @@ LocalLedger::createClient(QVariantMap form, std::optional<QString> preparedPassw
 
     raiseNotice(row);
     requestSyncPass();
-    const QVariant password = form.value(QStringLiteral("password"));
-    co_return Reply<CreatedClient>::agreed(
-        {row, ValueReaders::isNull(password) ? std::nullopt
-                                             : std::optional<QString>(ValueReaders::textForm(password))});
+    CreatedClient created = CreatedClient::read(row, client.password);
+    if (!created.client)
+        qWarning("A created client's stored row does not read as a client");
+    co_return Reply<CreatedClient>::agreed(std::move(created));
 }
 
-QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(QVariantMap form)
+QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(TransactionDraft draft)
 {
     QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("create_transaction"));
@@ -438,7 +435,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(QVariantMap
     QVariantMap row;
     std::exception_ptr error;
     try {
-        QCoro::Task<QVariantMap> write = OfflineStore::createTransaction(form);
+        QCoro::Task<QVariantMap> write = OfflineStore::createTransaction(draft.toStoreForm());
         row = co_await write;
     } catch (...) {
         error = std::current_exception();
@@ -457,7 +454,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(QVariantMap
     if (!senderId.isEmpty()) {
         try {
             QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(senderId);
-            stored.balanceSummary = co_await read;
+            stored.balanceSummary = ClientBalanceRow::fromSummary(senderId, co_await read);
         } catch (...) {
             logAfterCommit("reading the sender's balance summary", std::current_exception());
         }
@@ -466,7 +463,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(QVariantMap
 }
 
 QCoro::Task<Reply<StoredTransaction>> LocalLedger::updateTransaction(QString txId,
-                                                                    QVariantMap form)
+                                                                     TransactionDraft draft)
 {
     QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("edit_transaction"));
@@ -477,7 +474,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::updateTransaction(QString txI
     QVariantMap row;
     std::exception_ptr error;
     try {
-        QCoro::Task<QVariantMap> write = OfflineStore::updateTransaction(txId, form);
+        QCoro::Task<QVariantMap> write = OfflineStore::updateTransaction(txId, draft.toStoreForm());
         row = co_await write;
     } catch (...) {
         error = std::current_exception();
@@ -491,20 +488,20 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::updateTransaction(QString txI
     co_return Reply<StoredTransaction>::agreed({row, std::nullopt});
 }
 
-QCoro::Task<Reply<QVariantMap>> LocalLedger::updateClient(QString clientId, QVariantMap values)
+QCoro::Task<Reply<Client>> LocalLedger::updateClient(QString clientId, ClientCorrection correction)
 {
     QCoro::Task<std::optional<LedgerRefusal>> gate =
         offlineMutationDenial(QStringLiteral("edit_client"));
     const std::optional<LedgerRefusal> denial = co_await gate;
     if (denial)
-        co_return denial->reply<QVariantMap>();
+        co_return denial->reply<Client>();
 
     const QString phoneKey = QStringLiteral("phone_number");
-    QVariantMap copy = values;
-    const bool hasPhone = copy.contains(phoneKey);
-    if (hasPhone && copy.value(phoneKey).typeId() == QMetaType::QString)
-        copy.insert(phoneKey,
-                    PersianNumberUtils::convertToEnglishDigits(copy.value(phoneKey).toString()));
+    if (correction.phoneNumber)
+        correction.phoneNumber =
+            PersianNumberUtils::convertToEnglishDigits(*correction.phoneNumber);
+    const QVariantMap copy = correction.toMap();
+    const bool hasPhone = correction.phoneNumber.has_value();
 
     QVariantMap row;
     std::exception_ptr error;
@@ -512,8 +509,8 @@ QCoro::Task<Reply<QVariantMap>> LocalLedger::updateClient(QString clientId, QVar
         QCoro::Task<std::optional<QVariantMap>> find = OfflineStore::client(clientId);
         const std::optional<QVariantMap> current = co_await find;
         if (!current) {
-            co_return Reply<QVariantMap>::refused(QStringLiteral("مشتری مورد نظر یافت نشد."),
-                                                  QStringLiteral("client_not_found"));
+            co_return Reply<Client>::refused(QStringLiteral("مشتری مورد نظر یافت نشد."),
+                                             QStringLiteral("client_not_found"));
         }
         if (hasPhone) {
             const QVariant storedValue = current->value(phoneKey);
@@ -527,7 +524,7 @@ QCoro::Task<Reply<QVariantMap>> LocalLedger::updateClient(QString clientId, QVar
                                          !ValueReaders::textForm(userName).trimmed().isEmpty();
                 if (!hasUserName ||
                     !generatedFlag(current->value(QStringLiteral("username_generated")))) {
-                    co_return Reply<QVariantMap>::refused(
+                    co_return Reply<Client>::refused(
                         QStringLiteral("شماره تلفن این مشتری پس از دریافت نام کاربری قابل "
                                        "ویرایش است."),
                         QStringLiteral("client_phone_requires_username"));
@@ -543,7 +540,7 @@ QCoro::Task<Reply<QVariantMap>> LocalLedger::updateClient(QString clientId, QVar
         try {
             std::rethrow_exception(error);
         } catch (const OfflineWriteException &e) {
-            co_return Reply<QVariantMap>::refused(e.message(), e.code());
+            co_return Reply<Client>::refused(e.message(), e.code());
         } catch (...) {
         }
         co_return networkFailure(error);
@@ -553,5 +550,11 @@ QCoro::Task<Reply<QVariantMap>> LocalLedger::updateClient(QString clientId, QVar
     // next sync.
     raiseNotice(row);
     requestSyncPass();
-    co_return Reply<QVariantMap>::agreed(row);
+    try {
+        co_return Reply<Client>::agreed(Client::fromJson(row));
+    } catch (const std::exception &e) {
+        // Stored all the same: the form stays open with what was typed and may save again.
+        qWarning("A corrected client's stored row does not read as a client: %s", e.what());
+    }
+    co_return Reply<Client>::refused(std::nullopt);
 }

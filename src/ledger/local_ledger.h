@@ -11,10 +11,13 @@
 #include "models/accounting_period_scope.h"
 #include "models/client.h"
 #include "models/client_balance_row.h"
+#include "models/client_correction.h"
 #include "models/client_transaction_row.h"
 #include "models/created_client.h"
+#include "models/new_client.h"
 #include "models/reply.h"
 #include "models/stored_transaction.h"
+#include "models/transaction_draft.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -72,11 +75,13 @@ public:
     static QCoro::Task<Reply<Done>> deleteTransaction(QString txId);
     // Store failures answer their code and Persian message.
     static QCoro::Task<Reply<CreatedClient>>
-    createClient(QVariantMap form, std::optional<QString> preparedPasswordHash = std::nullopt);
-    static QCoro::Task<Reply<StoredTransaction>> createTransaction(QVariantMap form);
+    createClient(NewClient client, std::optional<QString> preparedPasswordHash = std::nullopt);
+    static QCoro::Task<Reply<StoredTransaction>> createTransaction(TransactionDraft draft);
     // The updated row (no balance summary: an edit prints no receipt).
-    static QCoro::Task<Reply<StoredTransaction>> updateTransaction(QString txId, QVariantMap form);
-    // The updated row. A phone change needs a user name the workspace generated; coded
-    // refusals answer their code.
-    static QCoro::Task<Reply<QVariantMap>> updateClient(QString clientId, QVariantMap values);
+    static QCoro::Task<Reply<StoredTransaction>> updateTransaction(QString txId,
+                                                                   TransactionDraft draft);
+    // The corrected client. A phone change needs a user name the workspace generated; coded
+    // refusals answer their code. A stored row that no longer reads as a client is refused
+    // without a code.
+    static QCoro::Task<Reply<Client>> updateClient(QString clientId, ClientCorrection correction);
 };

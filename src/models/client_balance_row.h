@@ -5,6 +5,7 @@
 #include "models/currency.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <array>
 #include <cstddef>
@@ -21,4 +22,9 @@ struct ClientBalanceRow
 
     double net(Currency currency) const { return nets[std::size_t(currency)]; }
     bool operator==(const ClientBalanceRow &) const = default;
+
+    // The nets of the store's balance summary of one client ("net_rial", "net_afghani", ...),
+    // each read by the ledger's amount rule. Throws std::invalid_argument naming the key when
+    // one is missing or no amount, so a figure is never guessed at.
+    static ClientBalanceRow fromSummary(const QString &clientId, const QVariantMap &summary);
 };

@@ -1,7 +1,9 @@
 // A transaction the ledger has just stored, created or edited: its row (a transfer's sender leg
-// carries both legs under "transactions") and, after a creation, the sender's balance summary
-// when it could be read.
+// carries both legs under "transactions") and, after a creation, the sender's net balances
+// when they could be read.
 #pragma once
+
+#include "models/client_balance_row.h"
 
 #include <QVariantMap>
 
@@ -10,5 +12,5 @@
 struct StoredTransaction
 {
     QVariantMap transaction;
-    std::optional<QVariantMap> balanceSummary;
+    std::optional<ClientBalanceRow> balanceSummary;
 };

@@ -401,64 +401,45 @@ bool TransactionForm::ownAccountDeposit() const
            selectedMoneyRoute != MoneyRoute::InternalTransfer;
 }
 
-QVariantMap TransactionForm::buildCreateMap(const QString &accountReceiverText) const
+TransactionDraft TransactionForm::createDraft(const QString &accountReceiverText) const
 {
     const bool ownDeposit = ownAccountDeposit();
-    const QVariant none;
-    QVariantMap map;
-    map.insert(QStringLiteral("date_time"),
-               selectedDate.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
-    map.insert(QStringLiteral("type"), selectedType == TransactionType::Deposit
-                                           ? QStringLiteral("Deposit")
-                                           : QStringLiteral("Withdrawal"));
-    map.insert(QStringLiteral("sender_id"), selectedSender ? selectedSender->id : QString());
-    map.insert(QStringLiteral("sender_name"),
-               selectedSender ? selectedSender->fullName : QString());
-
-    QVariant receiverId = none;
-    QVariant receiverNameValue = none;
-    QVariant customReceiver = none;
-    QString receiverType = wireName(selectedReceiverType);
+    TransactionDraft draft;
+    draft.dateTime = selectedDate;
+    draft.type = selectedType;
+    draft.senderId = selectedSender ? selectedSender->id : QString();
+    draft.senderName = selectedSender ? selectedSender->fullName : QString();
+    draft.receiverType = selectedReceiverType;
     if (ownDeposit) {
-        receiverNameValue = accountReceiverText;
-        customReceiver = accountReceiverText;
-        receiverType = QStringLiteral("Other");
+        draft.receiverName = accountReceiverText;
+        draft.customReceiverName = accountReceiverText;
+        draft.receiverType = ReceiverType::Other;
     } else if (selectedReceiverType == ReceiverType::Client) {
         if (selectedReceiver) {
-            receiverId = selectedReceiver->id;
-            receiverNameValue = selectedReceiver->fullName;
+            draft.receiverId = selectedReceiver->id;
+            draft.receiverName = selectedReceiver->fullName;
         }
     } else if (selectedReceiverType == ReceiverType::Other) {
-        receiverNameValue = SingleLineText::clean(receiverName);
-        customReceiver = receiverNameValue;
+        draft.receiverName = SingleLineText::clean(receiverName);
+        draft.customReceiverName = draft.receiverName;
     }
-    map.insert(QStringLiteral("receiver_id"), receiverId);
-    map.insert(QStringLiteral("receiver_name"), receiverNameValue);
-    map.insert(QStringLiteral("receiver_type"), receiverType);
-    map.insert(QStringLiteral("custom_receiver_name"), customReceiver);
-    map.insert(QStringLiteral("sender_amount"), parseAmount(amount));
-    map.insert(QStringLiteral("sender_currency"), wireName(senderCurrency));
+    draft.senderAmount = parseAmount(amount);
+    draft.senderCurrency = senderCurrency;
 
     // A deposit has no receiver: an amount typed before switching to "Received" is hidden
     // and must not be stored as an amount somebody received.
-    const bool sendsReceived =
-        !ownDeposit && showReceiverAmountFields() && !receiverAmount.isEmpty();
-    map.insert(QStringLiteral("receiver_amount"),
-               sendsReceived ? QVariant(parseAmount(receiverAmount)) : none);
-    map.insert(QStringLiteral("receiver_currency"),
-               sendsReceived ? QVariant(wireName(receiverCurrency)) : none);
-    map.insert(QStringLiteral("commission_amount"),
-               commission.isEmpty() ? 0.0 : parseAmount(commission));
-    map.insert(QStringLiteral("receiver_phone_number"),
-               receiverPhone.isEmpty() ? none : QVariant(receiverPhone));
-    map.insert(QStringLiteral("status"), selectedStatus == Status::Confirmed
-                                             ? QStringLiteral("Confirmed")
-                                             : QStringLiteral("Pending"));
-    const std::optional<QString> effective = effectiveTransactionNote();
-    map.insert(QStringLiteral("note"), effective ? QVariant(*effective) : none);
-    map.insert(QStringLiteral("locale_name"), localeName);
-    map.insert(QStringLiteral("money_route"), wireName(selectedMoneyRoute));
-    return map;
+    if (!ownDeposit && showReceiverAmountFields() && !receiverAmount.isEmpty()) {
+        draft.receiverAmount = parseAmount(receiverAmount);
+        draft.receiverCurrency = receiverCurrency;
+    }
+    draft.commissionAmount = commission.isEmpty() ? 0.0 : parseAmount(commission);
+    if (!receiverPhone.isEmpty())
+        draft.receiverPhoneNumber = receiverPhone;
+    draft.status = selectedStatus;
+    draft.note = effectiveTransactionNote();
+    draft.localeName = localeName;
+    draft.moneyRoute = selectedMoneyRoute;
+    return draft;
 }
 
 QString TransactionForm::createdAmountLine(const QString &currencyName, qint64 tomanScale) const
@@ -470,56 +451,43 @@ QString TransactionForm::createdAmountLine(const QString &currencyName, qint64 t
            PersianNumberUtils::formatNumber(value) + QLatin1Char(')');
 }
 
-QVariantMap TransactionForm::buildUpdateMap() const
+TransactionDraft TransactionForm::updateDraft() const
 {
     const Transaction &t = *m_stored;
-    const QVariant none;
-    QVariantMap map;
-    // An untouched date goes back as stored; a picked one as local time without a zone.
-    map.insert(QStringLiteral("date_time"),
-               m_datePicked
-                   ? selectedDate.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-                   : t.dateTime.toUTC().toString(Qt::ISODateWithMs));
-    map.insert(QStringLiteral("type"), wireName(selectedType));
-    map.insert(QStringLiteral("sender_id"), selectedSender ? selectedSender->id : QString());
-    map.insert(QStringLiteral("sender_name"),
-               selectedSender ? selectedSender->fullName : QString());
-    const bool clientReceiver =
-        selectedReceiverType == ReceiverType::Client && selectedReceiver.has_value();
-    const bool other = selectedReceiverType == ReceiverType::Other;
-    map.insert(QStringLiteral("receiver_id"),
-               clientReceiver ? QVariant(selectedReceiver->id) : none);
-    map.insert(QStringLiteral("receiver_name"), clientReceiver
-                                                    ? QVariant(selectedReceiver->fullName)
-                                                    : (other ? QVariant(SingleLineText::clean(receiverName)) : none));
-    map.insert(QStringLiteral("receiver_type"), wireName(selectedReceiverType));
-    map.insert(QStringLiteral("custom_receiver_name"),
-               other ? QVariant(SingleLineText::clean(receiverName)) : none);
-    map.insert(QStringLiteral("sender_amount"),
-               amount == m_shownAmount ? t.senderAmount : parseAmount(amount));
-    map.insert(QStringLiteral("sender_currency"), wireName(senderCurrency));
-    const bool sendsReceived = selectedType == TransactionType::Withdrawal &&
-                               showReceiverAmountFields() && !receiverAmount.isEmpty();
-    double received = 0;
-    if (sendsReceived)
-        received = receiverAmount == m_shownReceiverAmount && t.receiverAmount
-                       ? *t.receiverAmount
-                       : parseAmount(receiverAmount);
-    map.insert(QStringLiteral("receiver_amount"), sendsReceived ? QVariant(received) : none);
-    map.insert(QStringLiteral("receiver_currency"),
-               sendsReceived ? QVariant(wireName(receiverCurrency)) : none);
-    double commissionValue = 0;
+    TransactionDraft draft;
+    // An untouched date goes back as stored, to the millisecond.
+    draft.dateTime = m_datePicked ? selectedDate : t.dateTime;
+    draft.type = selectedType;
+    draft.senderId = selectedSender ? selectedSender->id : QString();
+    draft.senderName = selectedSender ? selectedSender->fullName : QString();
+    draft.receiverType = selectedReceiverType;
+    if (selectedReceiverType == ReceiverType::Client && selectedReceiver) {
+        draft.receiverId = selectedReceiver->id;
+        draft.receiverName = selectedReceiver->fullName;
+    } else if (selectedReceiverType == ReceiverType::Other) {
+        draft.receiverName = SingleLineText::clean(receiverName);
+        draft.customReceiverName = draft.receiverName;
+    }
+    draft.senderAmount = amount == m_shownAmount ? t.senderAmount : parseAmount(amount);
+    draft.senderCurrency = senderCurrency;
+    if (selectedType == TransactionType::Withdrawal && showReceiverAmountFields() &&
+        !receiverAmount.isEmpty()) {
+        draft.receiverAmount = receiverAmount == m_shownReceiverAmount && t.receiverAmount
+                                   ? *t.receiverAmount
+                                   : parseAmount(receiverAmount);
+        draft.receiverCurrency = receiverCurrency;
+    }
     if (!commission.isEmpty())
-        commissionValue =
+        draft.commissionAmount =
             commission == m_shownCommission ? t.commissionAmount : parseAmount(commission);
-    map.insert(QStringLiteral("commission_amount"), commissionValue);
-    map.insert(QStringLiteral("receiver_phone_number"),
-               receiverPhone.isEmpty() ? none : QVariant(receiverPhone));
-    map.insert(QStringLiteral("status"), wireName(selectedStatus));
-    map.insert(QStringLiteral("note"), note.isEmpty() ? none : QVariant(note));
-    map.insert(QStringLiteral("locale_name"), localeName);
-    map.insert(QStringLiteral("money_route"), wireName(selectedMoneyRoute));
-    return map;
+    if (!receiverPhone.isEmpty())
+        draft.receiverPhoneNumber = receiverPhone;
+    draft.status = selectedStatus;
+    if (!note.isEmpty())
+        draft.note = note;
+    draft.localeName = localeName;
+    draft.moneyRoute = selectedMoneyRoute;
+    return draft;
 }
 
 double TransactionForm::editSafeCredit() const

@@ -1,7 +1,7 @@
 // The state and rules of the transaction form, shared by the add and the edit screens: what
 // the form holds, the rules that keep route, type and receiver consistent while the
 // accountant edits, the automatic note parts, the field and submission checks, the Safe
-// warning and the map sent to the store. The two screens differ only where Mode says so.
+// warning and the draft sent to the ledger. The two screens differ only where Mode says so.
 //
 // The page state (TransactionFormState) holds one and calls one operation per control; every
 // operation keeps the rules true and says whether the note changed or a warning is due. A
@@ -15,6 +15,7 @@
 #include "models/safe_summary.h"
 #include "models/status.h"
 #include "models/transaction.h"
+#include "models/transaction_draft.h"
 #include "models/transaction_type.h"
 
 #include <QDateTime>
@@ -133,14 +134,13 @@ public:
     // credit is added first (an edit's stored payout, see below).
     bool safeWouldGoNegative(const SafeSummary &safe, double credit = 0) const;
 
-    // --- Maps ---------------------------------------------------------------------------
-    // The 18-key map of a new transaction. accountReceiverText: "To accountant account" in
-    // the active language (the receiver of a deposit).
-    QVariantMap buildCreateMap(const QString &accountReceiverText) const;
-    // The 18-key map of an edit. An amount field left as shown sends the stored amount
-    // exactly; a date never picked sends the stored instant; a deposit sends no received
-    // amount (its field is hidden).
-    QVariantMap buildUpdateMap() const;
+    // --- Drafts -------------------------------------------------------------------------
+    // A new transaction. accountReceiverText: "To accountant account" in the active language
+    // (the receiver of a deposit).
+    TransactionDraft createDraft(const QString &accountReceiverText) const;
+    // An edit. An amount field left as shown sends the stored amount exactly; a date never
+    // picked sends the stored instant; a deposit sends no received amount (its field is hidden).
+    TransactionDraft updateDraft() const;
     // What the stored transaction already took out of the Safe in the currency of the form's
     // received amount: only a confirmed Safe payment did.
     double editSafeCredit() const;

@@ -145,29 +145,22 @@ std::optional<QString> checkOpeningAmount(const OpeningBalanceDraft &draft, Text
     return std::nullopt;
 }
 
-// --- Maps ----------------------------------------------------------------------------------
+// --- Records ----------------------------------------------------------------------------------
 
-QVariantMap creationMap(const ClientFields &fields, const QString &password,
-                        const QList<OpeningBalanceDraft> &drafts)
+NewClient newClient(const ClientFields &fields, const QString &password,
+                    const QList<OpeningBalanceDraft> &drafts)
 {
-    QVariantList balances;
-    for (const OpeningBalanceDraft &draft : drafts) {
-        const std::optional<double> amount = draft.amount();
-        balances.append(QVariantMap{
-            {QStringLiteral("amount"), amount ? QVariant(*amount) : QVariant()},
-            {QStringLiteral("currency"), draft.currency},
-            {QStringLiteral("type"), draft.type},
-        });
-    }
-    return {
-        {QStringLiteral("full_name"), SingleLineText::clean(fields.fullName)},
-        {QStringLiteral("father_name"), SingleLineText::clean(fields.fatherName)},
-        {QStringLiteral("national_id"), SingleLineText::clean(fields.nationalId)},
-        {QStringLiteral("phone_number"), SingleLineText::clean(fields.phoneNumber)},
-        {QStringLiteral("address"), fields.address.isEmpty() ? QVariant() : QVariant(fields.address)},
-        {QStringLiteral("password"), password},
-        {QStringLiteral("opening_balances"), balances},
-    };
+    NewClient client;
+    client.fullName = SingleLineText::clean(fields.fullName);
+    client.fatherName = SingleLineText::clean(fields.fatherName);
+    client.nationalId = SingleLineText::clean(fields.nationalId);
+    client.phoneNumber = SingleLineText::clean(fields.phoneNumber);
+    if (!fields.address.isEmpty())
+        client.address = fields.address;
+    client.password = password;
+    for (const OpeningBalanceDraft &draft : drafts)
+        client.openingBalances.append({draft.amount(), draft.currency, draft.type});
+    return client;
 }
 
 ClientCorrection correction(const ClientFields &fields, bool canEditPhone)

@@ -5,6 +5,7 @@
 
 #include "models/client.h"
 #include "models/client_correction.h"
+#include "models/new_client.h"
 #include "utils/text_language.h"
 
 #include <QList>
@@ -68,9 +69,10 @@ struct ClientFields
     QString address;
 };
 
-// The creation map: raw texts, "address" none when empty, every draft in order.
-QVariantMap creationMap(const ClientFields &fields, const QString &password,
-                        const QList<OpeningBalanceDraft> &drafts);
+// The client to create: one-line texts cleaned, the address none when empty, every draft in
+// order.
+NewClient newClient(const ClientFields &fields, const QString &password,
+                    const QList<OpeningBalanceDraft> &drafts);
 // The correction of a stored client: the phone only when it may be edited, the address none
 // when empty.
 ClientCorrection correction(const ClientFields &fields, bool canEditPhone);

@@ -8,28 +8,14 @@
 ClientFormState::Sources ClientFormState::Sources::standard()
 {
     Sources s;
-    s.create = [](QVariantMap form, std::optional<QString> verifier) {
-        return LocalLedger::createClient(form, verifier);
+    s.create = [](NewClient client, std::optional<QString> verifier) {
+        return LocalLedger::createClient(client, verifier);
     };
-    s.update = [](QString clientId, ClientCorrection correction) -> QCoro::Task<Reply<Client>> {
-        QCoro::Task<Reply<QVariantMap>> writing =
-            LocalLedger::updateClient(clientId, correction.toMap());
-        const Reply<QVariantMap> stored = co_await std::move(writing);
-        co_return readUpdated(stored);
+    s.update = [](QString clientId, ClientCorrection correction) {
+        return LocalLedger::updateClient(clientId, correction);
     };
     s.markBalancesDirty = [] { return BalanceCacheService::markDirty(); };
     return s;
-}
-
-Reply<Client> ClientFormState::readUpdated(const Reply<QVariantMap> &stored)
-{
-    if (!stored.value)
-        return Reply<Client>::refused(stored.message, stored.code);
-    try {
-        return Reply<Client>::agreed(Client::fromJson(*stored.value));
-    } catch (const std::exception &) {
-        return Reply<Client>::refused(std::nullopt);
-    }
 }
 
 ClientFormState::ClientFormState(Sources sources, QObject *parent)
@@ -43,7 +29,7 @@ void ClientFormState::setSubmitting(bool submitting)
     Q_EMIT changed();
 }
 
-QCoro::Task<ClientSaveOutcome> ClientFormState::create(QVariantMap form, QString password)
+QCoro::Task<ClientSaveOutcome> ClientFormState::create(NewClient client)
 {
     ClientSaveOutcome outcome;
     if (m_submitting) {
@@ -56,14 +42,14 @@ QCoro::Task<ClientSaveOutcome> ClientFormState::create(QVariantMap form, QString
         std::optional<QString> verifier;
         if (m_sources.passwordVerifier) {
             // Tasks are named before they are awaited (GCC 12 and capturing temporaries).
-            QCoro::Task<std::optional<QString>> take = m_sources.passwordVerifier(password);
+            QCoro::Task<std::optional<QString>> take = m_sources.passwordVerifier(client.password);
             verifier = co_await std::move(take);
             if (!self) {
                 outcome.code = PageOutcome::closed().code;
                 co_return outcome;
             }
         }
-        QCoro::Task<Reply<CreatedClient>> creating = m_sources.create(form, verifier);
+        QCoro::Task<Reply<CreatedClient>> creating = m_sources.create(client, verifier);
         const Reply<CreatedClient> answer = co_await std::move(creating);
         if (!self) {
             outcome = ClientSaveOutcome();
@@ -79,18 +65,14 @@ QCoro::Task<ClientSaveOutcome> ClientFormState::create(QVariantMap form, QString
         QCoro::Task<void> dirty = m_sources.markBalancesDirty();
         co_await std::move(dirty);
         const CreatedClient &created = *answer.value;
-        try {
-            outcome.client = Client::fromJson(created.client);
-        } catch (const std::exception &) {
-            outcome.client.reset();
-        }
-        outcome.password = created.password.value_or(password);
-        outcome.record = created.client.isEmpty() ? form : created.client;
-        for (const QVariant &entry :
-             outcome.record.value(QStringLiteral("opening_transactions")).toList()) {
-            if (entry.typeId() == QMetaType::QVariantMap)
-                outcome.openingTransactions.append(entry);
-        }
+        outcome.client = created.client;
+        outcome.name = created.client ? created.client->fullName : client.fullName;
+        outcome.phone =
+            created.client ? created.client->phoneNumber.value_or(QString()) : client.phoneNumber;
+        outcome.username =
+            created.client ? created.client->username.value_or(QString()) : QString();
+        outcome.openings = created.openings;
+        outcome.password = created.password.value_or(client.password);
         outcome.ok = true;
     } catch (...) {
         outcome = ClientSaveOutcome();

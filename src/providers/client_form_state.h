@@ -8,13 +8,12 @@
 #include "models/client.h"
 #include "models/client_correction.h"
 #include "models/created_client.h"
+#include "models/new_client.h"
 #include "models/reply.h"
 #include "providers/client_form_rules.h"
 #include "providers/page_outcome.h"
 
 #include <QObject>
-#include <QVariantList>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -22,14 +21,17 @@
 
 // A save's outcome: "busy" while another save runs, "refused" with the store's answer (the
 // screen words it), "failed" when the save could not be made at all. A created client comes
-// with what its dialog shows: the record, its opening transactions and the password; a
-// corrected one with the client as stored.
+// with what its dialog shows: name, phone and sign-in name as stored (the name and phone as
+// sent when the stored row did not read), its opening balances and the password; a corrected
+// one with the client as stored.
 struct ClientSaveOutcome : PageOutcome
 {
     ClientFormRules::SaveRefusal refusal;
     std::optional<Client> client;
-    QVariantMap record;
-    QVariantList openingTransactions;
+    QString name;
+    QString phone;
+    QString username;
+    QList<CreatedClient::Opening> openings;
     QString password;
 };
 
@@ -39,7 +41,7 @@ class ClientFormState : public QObject
 public:
     struct Sources
     {
-        std::function<QCoro::Task<Reply<CreatedClient>>(QVariantMap form,
+        std::function<QCoro::Task<Reply<CreatedClient>>(NewClient client,
                                                         std::optional<QString> verifier)>
             create;
         std::function<QCoro::Task<Reply<Client>>(QString clientId, ClientCorrection correction)>
@@ -55,14 +57,8 @@ public:
 
     bool isSubmitting() const { return m_submitting; }
 
-    // form: the creation map of the client form rules; password: the one it carries.
-    QCoro::Task<ClientSaveOutcome> create(QVariantMap form, QString password);
+    QCoro::Task<ClientSaveOutcome> create(NewClient client);
     QCoro::Task<ClientSaveOutcome> update(QString clientId, ClientCorrection correction);
-
-    // The store's answer to a correction, read where it arrives: its refusal as given, or the
-    // stored row as a client; a row that does not read as one is refused with no code, so the
-    // form stays open with what was typed.
-    static Reply<Client> readUpdated(const Reply<QVariantMap> &stored);
 
 Q_SIGNALS:
     void changed();

@@ -12,7 +12,6 @@
 #include "providers/auth_provider.h"
 #include "providers/safe_state.h"
 #include "providers/transaction_form_checks.h"
-#include "utils/amount_in_words.h"
 
 #include <QPointer>
 
@@ -54,13 +53,18 @@ TransactionFormState::Sources TransactionFormState::Sources::standard(AuthProvid
     QPointer<AuthProvider> signedIn(auth);
     return {[] { return LocalLedger::getClients(); },
             [] { return SafeState::storedSummary(); },
-            [](QVariantMap map) { return LocalLedger::createTransaction(map); },
-            [](QString id, QVariantMap map) { return LocalLedger::updateTransaction(id, map); },
-            [](QString clientId) { return OfflineStore::clientBalanceSummary(clientId); },
+            [](TransactionDraft draft) { return LocalLedger::createTransaction(draft); },
+            [](QString id, TransactionDraft draft) {
+                return LocalLedger::updateTransaction(id, draft);
+            },
+            [](QString clientId) -> QCoro::Task<ClientBalanceRow> {
+                QCoro::Task<QVariantMap> reading = OfflineStore::clientBalanceSummary(clientId);
+                co_return ClientBalanceRow::fromSummary(clientId, co_await std::move(reading));
+            },
             [] { return BalanceCacheService::markDirty(); },
-            [signedIn]() -> QVariantMap {
+            [signedIn]() -> AccountantProfile {
                 if (signedIn && signedIn->profile())
-                    return *signedIn->profile();
+                    return AccountantProfile::fromJson(*signedIn->profile());
                 return {};
             }};
 }
@@ -79,9 +83,9 @@ void TransactionFormState::touched()
     Q_EMIT changed();
 }
 
-QVariantMap TransactionFormState::profile() const
+AccountantProfile TransactionFormState::profile() const
 {
-    return m_sources.profile ? m_sources.profile() : QVariantMap();
+    return m_sources.profile ? m_sources.profile() : AccountantProfile();
 }
 
 void TransactionFormState::setTexts(const AppLocalizations &texts)
@@ -155,9 +159,8 @@ bool TransactionFormState::showsReceivedAmount() const
 
 QString TransactionFormState::createdAmountLine() const
 {
-    const qint64 scale =
-        AmountInWords::tomanReceiptScale(profile().value(QStringLiteral("toman_receipt_scale")));
-    return m_form.createdAmountLine(localizedName(m_form.senderCurrency, m_texts), scale);
+    return m_form.createdAmountLine(localizedName(m_form.senderCurrency, m_texts),
+                                    profile().receiptScale());
 }
 
 QString TransactionFormState::receiptText() const
@@ -398,7 +401,7 @@ QCoro::Task<PageOutcome> TransactionFormState::create(Confirm confirmNegativeSaf
             }
         }
         QCoro::Task<Reply<StoredTransaction>> writing =
-            m_sources.create(m_form.buildCreateMap(tx.txAccountReceiver()));
+            m_sources.create(m_form.createDraft(tx.txAccountReceiver()));
         answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction submission failed before the write: %s", e.what());
@@ -454,7 +457,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
     const auto send = m_sources.update;
     Reply<StoredTransaction> answer;
     try {
-        const QVariantMap map = m_form.buildUpdateMap();
+        const TransactionDraft draft = m_form.updateDraft();
         if (m_form.needsSafeCheck()) {
             QCoro::Task<Reply<SafeSummary>> reading = m_sources.safeDashboard();
             const Reply<SafeSummary> safe = co_await std::move(reading);
@@ -477,7 +480,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
                 }
             }
         }
-        QCoro::Task<Reply<StoredTransaction>> writing = send(id, map);
+        QCoro::Task<Reply<StoredTransaction>> writing = send(id, draft);
         answer = co_await std::move(writing);
     } catch (const std::exception &e) {
         qWarning("Transaction update failed: %s", e.what());
@@ -514,7 +517,7 @@ QCoro::Task<PageOutcome> TransactionFormState::update(Confirm confirmNegativeSaf
 }
 
 QCoro::Task<void>
-TransactionFormState::prepareReceiptBalanceSummary(std::optional<QVariantMap> fromAnswer)
+TransactionFormState::prepareReceiptBalanceSummary(std::optional<ClientBalanceRow> fromAnswer)
 {
     if (fromAnswer) {
         m_receiptBalanceSummary = *fromAnswer;
@@ -523,8 +526,9 @@ TransactionFormState::prepareReceiptBalanceSummary(std::optional<QVariantMap> fr
     QPointer<TransactionFormState> self(this);
     if (m_form.selectedSender && !m_form.selectedSender->id.isEmpty()) {
         try {
-            QCoro::Task<QVariantMap> reading = m_sources.balanceSummary(m_form.selectedSender->id);
-            const QVariantMap stored = co_await std::move(reading);
+            QCoro::Task<ClientBalanceRow> reading =
+                m_sources.balanceSummary(m_form.selectedSender->id);
+            const ClientBalanceRow stored = co_await std::move(reading);
             if (!self)
                 co_return;
             m_receiptBalanceSummary = stored;

@@ -10,6 +10,8 @@
 #include "documents/receipt_image_service.h"
 #include "l10n/app_localizations.h"
 #include "l10n/transaction_localizations.h"
+#include "models/accountant_profile.h"
+#include "models/client_balance_row.h"
 #include "models/reply.h"
 #include "models/stored_transaction.h"
 #include "models/transaction_form.h"
@@ -37,16 +39,17 @@ class TransactionFormState : public QObject
     Q_OBJECT
 public:
     // Where the clients, the Safe and the writes go: the local store behind the API client,
-    // or a test's script. profile: the signed-in accountant's profile (shop, receipt unit).
+    // or a test's script. balanceSummary: the sender's stored nets (throws when they cannot be
+    // read); profile: the signed-in accountant's profile (shop, receipt unit).
     struct Sources
     {
         std::function<QCoro::Task<Reply<QList<Client>>>()> clients;
         std::function<QCoro::Task<Reply<SafeSummary>>()> safeDashboard;
-        std::function<QCoro::Task<Reply<StoredTransaction>>(QVariantMap)> create;
-        std::function<QCoro::Task<Reply<StoredTransaction>>(QString, QVariantMap)> update;
-        std::function<QCoro::Task<QVariantMap>(QString)> balanceSummary;
+        std::function<QCoro::Task<Reply<StoredTransaction>>(TransactionDraft)> create;
+        std::function<QCoro::Task<Reply<StoredTransaction>>(QString, TransactionDraft)> update;
+        std::function<QCoro::Task<ClientBalanceRow>(QString)> balanceSummary;
         std::function<QCoro::Task<void>()> markBalancesDirty;
-        std::function<QVariantMap()> profile;
+        std::function<AccountantProfile()> profile;
 
         static Sources standard(AuthProvider *auth);
     };
@@ -73,7 +76,7 @@ public:
     // Saved: the form never writes again.
     bool isSaved() const { return m_saved; }
     const FieldErrors &fieldErrors() const { return m_fieldErrors; }
-    const QVariantMap &receiptBalanceSummary() const { return m_receiptBalanceSummary; }
+    const ClientBalanceRow &receiptBalanceSummary() const { return m_receiptBalanceSummary; }
     int clientsGeneration() const { return m_clientsGeneration; }
     const AppLocalizations &texts() const { return m_texts; }
 
@@ -141,15 +144,15 @@ Q_SIGNALS:
 private:
     QCoro::Task<PageOutcome> create(Confirm confirmNegativeSafe);
     QCoro::Task<PageOutcome> update(Confirm confirmNegativeSafe);
-    QCoro::Task<void> prepareReceiptBalanceSummary(std::optional<QVariantMap> fromAnswer);
+    QCoro::Task<void> prepareReceiptBalanceSummary(std::optional<ClientBalanceRow> fromAnswer);
     void touched();
-    QVariantMap profile() const;
+    AccountantProfile profile() const;
 
     TransactionForm m_form;
     Sources m_sources;
     AppLocalizations m_texts;
     FieldErrors m_fieldErrors;
-    QVariantMap m_receiptBalanceSummary;
+    ClientBalanceRow m_receiptBalanceSummary;
     bool m_submitting = false;
     bool m_saved = false;
     bool m_addingClient = false;

@@ -5,7 +5,6 @@
 #include "screens/client_screen_parts.h"
 #include "security/client_password_generator.h"
 #include "utils/owned_task.h"
-#include "utils/value_readers.h"
 #include "widgets/app_check_box.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_message.h"
@@ -105,11 +104,6 @@ QFrame *createdHeader(QWidget *dialog, const QString &title)
     return header;
 }
 
-QString plainText(const QVariant &value)
-{
-    return ValueReaders::isNull(value) ? QString() : ValueReaders::textForm(value);
-}
-
 // One of the new client's details: an icon beside its caption over its value.
 void addPreviewLine(QVBoxLayout *column, QWidget *middle, const QPixmap &pixmap,
                     const QString &labelText, const QString &value, const QString &name)
@@ -169,8 +163,8 @@ void addCredential(QVBoxLayout *column, QWidget *middle, const QString &labelTex
 }
 
 // The opening balances recorded with the client: one row a transaction, by direction.
-void addOpeningRows(QVBoxLayout *column, QWidget *middle, const QVariantList &openingTransactions,
-                    TextLanguage lang)
+void addOpeningRows(QVBoxLayout *column, QWidget *middle,
+                    const QList<CreatedClient::Opening> &openings, TextLanguage lang)
 {
     const AppTheme &theme = AppThemeApplier::current();
     QLabel *heading = label(pickText(lang, QStringLiteral("Current account balance"),
@@ -179,9 +173,9 @@ void addOpeningRows(QVBoxLayout *column, QWidget *middle, const QVariantList &op
                             middle, 14, 700, theme.scheme.onSurface);
     heading->setObjectName(QStringLiteral("client-created-opening-heading"));
     column->addWidget(heading);
-    for (int i = 0; i < openingTransactions.size(); ++i) {
-        const QVariantMap tx = openingTransactions.at(i).toMap();
-        const bool deposit = plainText(tx.value(QStringLiteral("type"))) == QLatin1String("Deposit");
+    for (int i = 0; i < openings.size(); ++i) {
+        const CreatedClient::Opening &opening = openings.at(i);
+        const bool deposit = opening.type == TransactionType::Deposit;
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         auto *badge = new QLabel(middle);
@@ -201,13 +195,9 @@ void addOpeningRows(QVBoxLayout *column, QWidget *middle, const QVariantList &op
                       deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"), lang),
                   middle, 13, 600, theme.scheme.onSurface);
         title->setObjectName(QStringLiteral("client-created-opening-title-%1").arg(i));
-        const QVariant currency = tx.value(QStringLiteral("sender_currency"));
         QLabel *amount =
-            label(ClientFormRules::previewAmount(tx.value(QStringLiteral("sender_amount")), lang) +
-                      QLatin1Char(' ') +
-                      (ValueReaders::isNull(currency)
-                           ? QString()
-                           : ClientFormRules::currencyName(plainText(currency), lang)),
+            label(ClientFormRules::previewAmount(opening.amount, lang) + QLatin1Char(' ') +
+                      ClientFormRules::currencyName(wireName(opening.currency), lang),
                   middle, 13, 400, withOpacity(theme.scheme.onSurface, 0.8));
         amount->setObjectName(QStringLiteral("client-created-opening-amount-%1").arg(i));
         texts->addWidget(title);
@@ -724,12 +714,12 @@ QCoro::Task<void> AddClientScreen::submitForm()
     if (m_state->isSubmitting() || !validate())
         co_return;
     QPointer<AddClientScreen> self(this);
-    const QVariantMap form = ClientFormRules::creationMap(
-        {textOf(m_fullName), textOf(m_fatherName), textOf(m_nationalId), textOf(m_phone),
-         textOf(m_address)},
-        m_password, m_drafts);
+    const NewClient client =
+        ClientFormRules::newClient({textOf(m_fullName), textOf(m_fatherName), textOf(m_nationalId),
+                                    textOf(m_phone), textOf(m_address)},
+                                   m_password, m_drafts);
     // Named before it is awaited (GCC 12 and capturing temporaries).
-    QCoro::Task<ClientSaveOutcome> creating = m_state->create(form, m_password);
+    QCoro::Task<ClientSaveOutcome> creating = m_state->create(client);
     const ClientSaveOutcome outcome = co_await std::move(creating);
     if (!self || outcome.code == QLatin1String("page_closed") || outcome.code == QLatin1String("busy"))
         co_return;
@@ -742,16 +732,13 @@ QCoro::Task<void> AddClientScreen::submitForm()
         AppMessage::snackBar(this, AppMessageKind::error, catalogue(this).serverConnectionError());
         co_return;
     }
-    QCoro::Task<void> dialog =
-        showSuccessDialog(outcome.record, outcome.openingTransactions, outcome.password);
+    QCoro::Task<void> dialog = showSuccessDialog(outcome);
     co_await std::move(dialog);
     if (self)
         close(outcome.client);
 }
 
-QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
-                                                     QVariantList openingTransactions,
-                                                     QString password)
+QCoro::Task<void> AddClientScreen::showSuccessDialog(ClientSaveOutcome outcome)
 {
     const AppLocalizations l10n = catalogue(this);
     const TextLanguage lang = language(this);
@@ -778,26 +765,24 @@ QCoro::Task<void> AddClientScreen::showSuccessDialog(QVariantMap record,
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(10);
 
-    addPreviewLine(column, middle, clientIconPixmap(ClientIcon::person, 22, theme.scheme.primary),
-                   pickText(lang, QStringLiteral("Client"), QStringLiteral("مشتری"), QStringLiteral("مشتری")),
-                   plainText(record.value(QStringLiteral("full_name"))),
-                   QStringLiteral("client-created-name"));
+    addPreviewLine(
+        column, middle, clientIconPixmap(ClientIcon::person, 22, theme.scheme.primary),
+        pickText(lang, QStringLiteral("Client"), QStringLiteral("مشتری"), QStringLiteral("مشتری")),
+        outcome.name, QStringLiteral("client-created-name"));
     addPreviewLine(column, middle, appIconPixmap(AppIcon::phone, 22, theme.scheme.primary, 2.0),
                    pickText(lang, QStringLiteral("Phone"), QStringLiteral("شماره تلفن"),
                             QStringLiteral("د تلیفون شمېره")),
-                   plainText(record.value(QStringLiteral("phone_number"))),
-                   QStringLiteral("client-created-phone"));
+                   outcome.phone, QStringLiteral("client-created-phone"));
 
     addCredential(column, middle,
                   pickText(lang, QStringLiteral("Username"), QStringLiteral("نام کاربری"),
                            QStringLiteral("کارن\u200Cنوم")),
-                  plainText(record.value(QStringLiteral("username"))),
-                  QStringLiteral("client-created-username"));
-    addCredential(column, middle, l10n.clientPassword(), password,
+                  outcome.username, QStringLiteral("client-created-username"));
+    addCredential(column, middle, l10n.clientPassword(), outcome.password,
                   QStringLiteral("client-created-password"));
 
-    if (!openingTransactions.isEmpty())
-        addOpeningRows(column, middle, openingTransactions, lang);
+    if (!outcome.openings.isEmpty())
+        addOpeningRows(column, middle, outcome.openings, lang);
     QLabel *note = label(l10n.givePasswordToClient(), middle, 12, 400,
                          withOpacity(theme.scheme.onSurface, 0.7));
     note->setObjectName(QStringLiteral("client-created-note"));

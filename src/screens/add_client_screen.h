@@ -81,8 +81,7 @@ private:
     void setPassword(const QString &password);
     void setSubmitting(bool submitting);
     bool validate();
-    QCoro::Task<void> showSuccessDialog(QVariantMap record, QVariantList openingTransactions,
-                                        QString password);
+    QCoro::Task<void> showSuccessDialog(ClientSaveOutcome outcome);
     void close(const std::optional<Client> &client);
 
     QPointer<PermissionProvider> m_permissions;

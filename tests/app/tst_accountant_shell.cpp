@@ -23,6 +23,7 @@
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
 #include "support/recording_paint_device.h"
+#include "support/ledger_drafts.h"
 #include "support/signed_in_store.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
@@ -1049,14 +1050,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_screen->state()->clientCount(), 1);
         QCOMPARE(m_screen->state()->confirmedToday(), 0);
 
-        const Reply<StoredTransaction> created = SignedInStore::wait(LocalLedger::createTransaction(
-            {{"date_time", "2026-03-21T10:00:00Z"}, {"type", "Deposit"}, {"sender_id", client},
-             {"sender_name", "Ahmad"}, {"receiver_id", QVariant()}, {"receiver_name", QVariant()},
-             {"receiver_type", "Other"}, {"custom_receiver_name", "Shop"}, {"sender_amount", 2500.0},
-             {"sender_currency", "Afghani"}, {"receiver_amount", QVariant()},
-             {"receiver_currency", QVariant()}, {"commission_amount", 0.0},
-             {"receiver_phone_number", QVariant()}, {"status", "Confirmed"}, {"note", ""},
-             {"locale_name", "en"}, {"money_route", "Safe"}}));
+        const Reply<StoredTransaction> created = SignedInStore::wait(LocalLedger::createTransaction(LedgerDrafts::deposit(client, 2500.0)));
         QVERIFY2(created.value, qPrintable(created.message.value_or(QString())));
         // The data-changed notice reloads the figures.
         QTRY_COMPARE(m_screen->state()->confirmedToday(), 1);

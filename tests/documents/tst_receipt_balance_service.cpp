@@ -8,12 +8,14 @@ class tst_ReceiptBalanceService : public QObject
 private Q_SLOTS:
     void emptySummaryPrintsRialAndAfghani()
     {
-        const auto lines = ReceiptBalanceService::linesFor({});
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(0).text, u"۰  تومان بانکی"_qs);
-        QCOMPARE(lines.at(1).text, u"۰  افغانی"_qs);
-        QVERIFY(lines.at(0).isZero && !lines.at(0).isPositive);
-        QVERIFY(lines.at(1).isZero);
+        for (const auto &lines : {ReceiptBalanceService::linesFor(QVariantMap{}),
+                                  ReceiptBalanceService::linesFor(ClientBalanceRow{})}) {
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines.at(0).text, u"۰  تومان بانکی"_qs);
+            QCOMPARE(lines.at(1).text, u"۰  افغانی"_qs);
+            QVERIFY(lines.at(0).isZero && !lines.at(0).isPositive);
+            QVERIFY(lines.at(1).isZero);
+        }
     }
 
     void lines_data()
@@ -53,6 +55,16 @@ private Q_SLOTS:
         for (const auto &line : ReceiptBalanceService::linesFor(summary))
             labels << line.text.section("  ", 1);
         QCOMPARE(labels, (QStringList{u"تومان بانکی"_qs, u"افغانی"_qs, u"کلدار"_qs, u"یورو"_qs,
+                                      u"لیر"_qs}));
+        // The typed nets print in the same order.
+        ClientBalanceRow nets;
+        nets.nets[std::size_t(Currency::Lira)] = 1;
+        nets.nets[std::size_t(Currency::Dollar)] = -2;
+        nets.nets[std::size_t(Currency::ChequeToman)] = 3;
+        labels.clear();
+        for (const auto &line : ReceiptBalanceService::linesFor(nets))
+            labels << line.text.section("  ", 1);
+        QCOMPARE(labels, (QStringList{u"تومان بانکی"_qs, u"تومان چک"_qs, u"افغانی"_qs, u"دالر"_qs,
                                       u"لیر"_qs}));
     }
 };

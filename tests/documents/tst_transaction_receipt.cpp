@@ -22,6 +22,24 @@ Client ahmad()
 
 const QDateTime kNow(QDate(2024, 3, 20), QTime(9, 5));
 
+AccountantProfile profileOf(const QString &shop, const QString &address = {},
+                            std::optional<qlonglong> scale = std::nullopt)
+{
+    AccountantProfile profile;
+    profile.shopName = shop;
+    profile.address = address;
+    profile.tomanReceiptScale = scale;
+    return profile;
+}
+
+ClientBalanceRow nets(std::initializer_list<std::pair<Currency, double>> values)
+{
+    ClientBalanceRow row;
+    for (const auto &[currency, net] : values)
+        row.nets[std::size_t(currency)] = net;
+    return row;
+}
+
 } // namespace
 
 class tst_TransactionReceipt : public QObject
@@ -39,9 +57,9 @@ private Q_SLOTS:
         form.amount = "۱,۰۰۰";
         form.senderCurrency = Currency::Afghani;
         const AppLocalizations en(TextLanguage::English, "en");
-        const QString text = buildTransactionReceipt(form, {{"shop_name", "  Kabul Exchange "}},
-                                                     {{"net_afghani", 1000}, {"net_rial", "۰"}},
-                                                     kNow, en, "vandrimel.example");
+        const QString text = buildTransactionReceipt(form, profileOf("  Kabul Exchange "),
+                                                     nets({{Currency::Afghani, 1000}}), kNow, en,
+                                                     "vandrimel.example");
         const QStringList expected = {
             QString(QChar(0x200F)) + QString(7, QChar(0x2550)),
             QString(8, ' ') + "*Kabul Exchange*",
@@ -80,8 +98,7 @@ private Q_SLOTS:
         form.note = "نقد";
         const AppLocalizations fa(TextLanguage::Dari, "fa_AF");
         const QString text = buildTransactionReceipt(
-            form, {{"toman_receipt_scale", 1000000}},
-            {{"net_rial", -1500.4}, {"net_dollar", "abc"}, {"net_lira", 0}}, kNow, fa, "w");
+            form, profileOf({}, {}, 1000000), nets({{Currency::Rial, -1500.4}}), kNow, fa, "w");
         const QStringList lines = text.split('\n');
         QVERIFY(lines.contains("*زمان:* ۱۴۰۳/۰۱/۰۱ - ۰۹:۰۵"));
         QVERIFY(lines.contains(QString(12, ' ') + "*صرافی*"));
@@ -96,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QChar(0x202A) + QString("-۱,۵۰۰") + QChar(0x202C) + " تومان بانکی"));
         QVERIFY(lines.contains("۰ افغانی"));
         QCOMPARE(lines.filter("لیر").size(), 0);
-        QCOMPARE(lines.filter("دالر").size(), 0); // unreadable text counts as 0
+        QCOMPARE(lines.filter("دالر").size(), 0);
     }
 
     void receiverLabelOnlyIsUnknown()
@@ -125,7 +142,8 @@ private Q_SLOTS:
         form.senderCurrency = Currency::Afghani;
         const AppLocalizations en(TextLanguage::English, "en");
         ReceiptImageData data = buildReceiptImageData(
-            form, {{"shop_name", " Kabul Exchange "}}, {{"net_afghani", 1250}, {"net_dollar", -3}}, kNow, en);
+            form, profileOf(" Kabul Exchange "),
+            nets({{Currency::Afghani, 1250}, {Currency::Dollar, -3}}), kNow, en);
         QCOMPARE(data.shopName, "Kabul Exchange");
         QCOMPARE(data.accountName, "Ahmad, child of Karim");
         QVERIFY(data.isDeposit);
@@ -142,7 +160,7 @@ private Q_SLOTS:
         form.chooseReceiverTypeOther();
         form.selectedType = TransactionType::Withdrawal;
         form.receiverName = "Receiver: Gul";
-        data = buildReceiptImageData(form, {{"address", "Shop 4"}}, {}, kNow, en);
+        data = buildReceiptImageData(form, profileOf({}, " Shop 4 "), {}, kNow, en);
         QVERIFY(!data.isDeposit);
         QCOMPARE(data.receiverName, std::optional<QString>("Gul"));
         QVERIFY(!data.receiverAmount && !data.receiverCurrency); // nothing typed
@@ -233,13 +251,11 @@ private Q_SLOTS:
 
     void estimateOfThisTransactionAlone()
     {
-        const QVariantMap paid = estimatedSummary(500, Currency::Dollar, true, false);
-        QCOMPARE(paid.size(), 7);
-        QCOMPARE(paid.value("net_dollar").toDouble(), -500.0);
-        QCOMPARE(paid.value("net_rial").toDouble(), 0.0);
-        const QVariantMap pending = estimatedSummary(500, Currency::Dollar, false, false);
-        for (const QVariant &v : pending)
-            QCOMPARE(v.toDouble(), 0.0);
+        QCOMPARE(estimatedSummary(500, Currency::Dollar, true, false),
+                 nets({{Currency::Dollar, -500.0}}));
+        QCOMPARE(estimatedSummary(500, Currency::Afghani, true, true),
+                 nets({{Currency::Afghani, 500.0}}));
+        QCOMPARE(estimatedSummary(500, Currency::Dollar, false, false), ClientBalanceRow());
         QCOMPARE(formatSignedReceiptAmount(-1500),
                  QChar(0x202A) + QString("-۱,۵۰۰") + QChar(0x202C));
     }

@@ -12,9 +12,11 @@
 #include "local/db.h"
 #include "platform/preference_store.h"
 #include "repositories/connectivity_stream.h"
+#include "support/ledger_drafts.h"
 #include "support/signed_in_store.h"
 #include "sync/workspace_sync_coordinator.h"
 #include "utils/json_codec.h"
+#include "utils/persian_number_utils.h"
 #include "utils/service_reply.h"
 
 #include <QFile>
@@ -25,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+Q_DECLARE_METATYPE(TransactionDraft)
 
 namespace {
 
@@ -66,26 +70,27 @@ QVariantMap said(const std::optional<LedgerRefusal> &denial)
     return denial ? refusal(denial->code, denial->message) : QVariantMap();
 }
 
-QVariantMap deposit(const QString &clientId, double amount, const QString &createdNote = {})
+TransactionDraft deposit(const QString &clientId, double amount)
 {
-    return {{"date_time", "2026-03-20T10:00:00Z"},
-            {"type", "Deposit"},
-            {"sender_id", clientId},
-            {"sender_name", "Ahmad"},
-            {"receiver_id", QVariant()},
-            {"receiver_name", QVariant()},
-            {"receiver_type", "Other"},
-            {"custom_receiver_name", "Shop"},
-            {"sender_amount", amount},
-            {"sender_currency", "Dollar"},
-            {"receiver_amount", QVariant()},
-            {"receiver_currency", QVariant()},
-            {"commission_amount", 0.0},
-            {"receiver_phone_number", QVariant()},
-            {"status", "Confirmed"},
-            {"note", createdNote},
-            {"locale_name", "en"},
-            {"money_route", "Safe"}};
+    return LedgerDrafts::deposit(clientId, amount, Currency::Dollar,
+                                 QDateTime(QDate(2026, 3, 20), QTime(10, 0), Qt::UTC));
+}
+
+NewClient newClient(const QString &name, const QString &phone)
+{
+    NewClient client;
+    client.fullName = name;
+    client.phoneNumber = phone;
+    client.password = "secret1";
+    return client;
+}
+
+ClientCorrection renamed(const QString &name, std::optional<QString> phone = std::nullopt)
+{
+    ClientCorrection correction;
+    correction.fullName = name;
+    correction.phoneNumber = std::move(phone);
+    return correction;
 }
 
 // Preferences over the fixture's file that can refuse to write one key, as a full or
@@ -135,7 +140,7 @@ class tst_LocalLedger : public QObject
     }
     QString addTransaction(const QString &clientId, double amount)
     {
-        return wait(OfflineStore::createTransaction(deposit(clientId, amount)))
+        return wait(OfflineStore::createTransaction(deposit(clientId, amount).toStoreForm()))
             .value("id")
             .toString();
     }
@@ -145,7 +150,7 @@ class tst_LocalLedger : public QObject
         auto db = m_store->database().open();
         auto job = [clientId, count](Db &t) {
             for (int i = 0; i < count; ++i) {
-                QVariantMap form = deposit(clientId, 1 + i);
+                QVariantMap form = deposit(clientId, 1 + i).toStoreForm();
                 form.insert("date_time",
                             QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)
                                 .addSecs(60LL * i)
@@ -294,11 +299,10 @@ private Q_SLOTS:
         else if (action == "delete_transaction")
             answer = said(wait(LocalLedger::deleteTransaction(tx)));
         else if (action == "create_client")
-            answer = said(wait(LocalLedger::createClient(
-                {{"full_name", "Bashir"}, {"phone_number", "0700000002"}, {"password", "secret1"}},
-                SignedInStore::verifier())));
+            answer = said(wait(
+                LocalLedger::createClient(newClient("Bashir", "0700000002"), SignedInStore::verifier())));
         else
-            answer = said(wait(LocalLedger::updateClient(client, {{"full_name", "Ahmad K"}})));
+            answer = said(wait(LocalLedger::updateClient(client, renamed("Ahmad K"))));
         drainEvents();
 
         if (expected.isEmpty()) {
@@ -533,9 +537,8 @@ private Q_SLOTS:
         QCOMPARE(said(wait(LocalLedger::getClients())), damaged);
         QCOMPARE(said(wait(LocalLedger::getAllClientsBalances())), damaged);
         QCOMPARE(said(wait(LocalLedger::createTransaction(deposit(clientId, 5)))), damaged);
-        const QVariantMap client = said(wait(LocalLedger::createClient(
-            {{"full_name", "Late"}, {"phone_number", "0700000009"}, {"password", "secret1"}},
-            SignedInStore::verifier())));
+        const QVariantMap client = said(wait(
+            LocalLedger::createClient(newClient("Late", "0700000009"), SignedInStore::verifier())));
         QCOMPARE(client, damaged);
     }
 
@@ -640,8 +643,9 @@ private Q_SLOTS:
         QVERIFY(!tx.value("id").toString().isEmpty());
         QCOMPARE(tx.value("sender_id").toString(), ahmad);
         QVERIFY(answer.value->balanceSummary);
-        QCOMPARE(answer.value->balanceSummary->value("net_dollar").toDouble(), 100.0);
-        QCOMPARE(*answer.value->balanceSummary, wait(OfflineStore::clientBalanceSummary(ahmad)));
+        QCOMPARE(answer.value->balanceSummary->net(Currency::Dollar), 100.0);
+        QCOMPARE(*answer.value->balanceSummary,
+                 ClientBalanceRow::fromSummary(ahmad, wait(OfflineStore::clientBalanceSummary(ahmad))));
         QCOMPARE(m_notices->size(), 1);
         QVERIFY(dirtyAtNotice);
         QCOMPARE(m_syncPasses, 1);
@@ -651,29 +655,29 @@ private Q_SLOTS:
     {
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
         const QString bashir = m_store->addClient("Bashir", "0700000002");
-        QVariantMap form = deposit(ahmad, 100);
-        form.insert("type", "Withdrawal");
-        form.insert("receiver_id", bashir);
-        form.insert("receiver_name", "Bashir");
-        form.insert("receiver_type", "Client");
-        form.insert("custom_receiver_name", QVariant());
-        form.insert("receiver_amount", 100.0);
-        form.insert("receiver_currency", "Dollar");
-        form.insert("money_route", "InternalTransfer");
+        TransactionDraft form = deposit(ahmad, 100);
+        form.type = TransactionType::Withdrawal;
+        form.receiverId = bashir;
+        form.receiverName = "Bashir";
+        form.receiverType = ReceiverType::Client;
+        form.customReceiverName.reset();
+        form.receiverAmount = 100.0;
+        form.receiverCurrency = Currency::Dollar;
+        form.moneyRoute = MoneyRoute::InternalTransfer;
         const Reply<StoredTransaction> answer = wait(LocalLedger::createTransaction(form));
         QVERIFY(answer.value);
         const QVariantMap tx = answer.value->transaction;
         QCOMPARE(tx.value("sender_id").toString(), ahmad);
         QCOMPARE(tx.value("transactions").toList().size(), 2);
         QVERIFY(answer.value->balanceSummary);
-        QCOMPARE(answer.value->balanceSummary->value("net_dollar").toDouble(), -100.0);
+        QCOMPARE(answer.value->balanceSummary->net(Currency::Dollar), -100.0);
     }
 
     void storeRefusalOfATransactionWritesNothing()
     {
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
-        QVariantMap form = deposit(ahmad, 100);
-        form.insert("money_route", "InternalTransfer"); // without a receiving client
+        TransactionDraft form = deposit(ahmad, 100);
+        form.moneyRoute = MoneyRoute::InternalTransfer; // without a receiving client
         const QString before = m_store->dump();
         m_notices->clear();
         const QVariantMap answer = said(wait(LocalLedger::createTransaction(form)));
@@ -683,6 +687,148 @@ private Q_SLOTS:
         QCOMPARE(m_store->dump(), before);
         QCOMPARE(m_notices->size(), 0);
         QCOMPARE(m_syncPasses, 0);
+    }
+
+    // A draft is written exactly as the form's key map was: the same stored rows and the same
+    // outbox payload text, once the fresh ids are masked. "before" is the map the form used to
+    // send, written by the store as the ledger used to hand it on.
+    void draftWritesWhatTheFormMapWrote_data()
+    {
+        QTest::addColumn<QVariantMap>("before");
+        QTest::addColumn<TransactionDraft>("after");
+        QTest::addColumn<bool>("edit");
+        const QDateTime at(QDate(2026, 3, 20), QTime(10, 0, 0, 250), Qt::UTC);
+        const QString localText = at.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        const QVariantMap deposit{{"date_time", localText},
+                                  {"type", "Deposit"},
+                                  {"sender_id", "<A>"},
+                                  {"sender_name", "Ahmad"},
+                                  {"receiver_id", QVariant()},
+                                  {"receiver_name", "To accountant account"},
+                                  {"receiver_type", "Other"},
+                                  {"custom_receiver_name", "To accountant account"},
+                                  {"sender_amount", 1234.5},
+                                  {"sender_currency", "Dollar"},
+                                  {"receiver_amount", QVariant()},
+                                  {"receiver_currency", QVariant()},
+                                  {"commission_amount", 0.0},
+                                  {"receiver_phone_number", QVariant()},
+                                  {"status", "Pending"},
+                                  {"note", "first"},
+                                  {"locale_name", "fa"},
+                                  {"money_route", "Safe"}};
+        TransactionDraft depositDraft;
+        depositDraft.dateTime = at;
+        depositDraft.type = TransactionType::Deposit;
+        depositDraft.senderId = "<A>";
+        depositDraft.senderName = "Ahmad";
+        depositDraft.receiverName = "To accountant account";
+        depositDraft.receiverType = ReceiverType::Other;
+        depositDraft.customReceiverName = "To accountant account";
+        depositDraft.senderAmount = 1234.5;
+        depositDraft.senderCurrency = Currency::Dollar;
+        depositDraft.note = "first";
+        QTest::newRow("deposit") << deposit << depositDraft << false;
+
+        QVariantMap transfer = deposit;
+        transfer.insert("type", "Withdrawal");
+        transfer.insert("receiver_id", "<B>");
+        transfer.insert("receiver_name", "Bashir");
+        transfer.insert("receiver_type", "Client");
+        transfer.insert("custom_receiver_name", QVariant());
+        transfer.insert("receiver_amount", 7000.0);
+        transfer.insert("receiver_currency", "Afghani");
+        transfer.insert("commission_amount", 5.0);
+        transfer.insert("status", "Confirmed");
+        transfer.insert("note", QVariant());
+        transfer.insert("locale_name", "en");
+        transfer.insert("money_route", "InternalTransfer");
+        TransactionDraft transferDraft = depositDraft;
+        transferDraft.type = TransactionType::Withdrawal;
+        transferDraft.receiverId = "<B>";
+        transferDraft.receiverName = "Bashir";
+        transferDraft.receiverType = ReceiverType::Client;
+        transferDraft.customReceiverName.reset();
+        transferDraft.receiverAmount = 7000.0;
+        transferDraft.receiverCurrency = Currency::Afghani;
+        transferDraft.commissionAmount = 5;
+        transferDraft.status = Status::Confirmed;
+        transferDraft.note.reset();
+        transferDraft.localeName = "en";
+        transferDraft.moneyRoute = MoneyRoute::InternalTransfer;
+        QTest::newRow("internal transfer") << transfer << transferDraft << false;
+
+        // An edit sends an untouched date back as the stored UTC text; here it pays Bashir
+        // from the Safe instead.
+        QVariantMap edit = transfer;
+        edit.insert("date_time", at.toString(Qt::ISODateWithMs));
+        edit.insert("receiver_phone_number", "0700000077");
+        edit.insert("note", "paid in cash");
+        edit.insert("money_route", "Safe");
+        TransactionDraft editDraft = transferDraft;
+        editDraft.receiverPhoneNumber = "0700000077";
+        editDraft.note = "paid in cash";
+        editDraft.moneyRoute = MoneyRoute::Safe;
+        QTest::newRow("edit") << edit << editDraft << true;
+    }
+    void draftWritesWhatTheFormMapWrote()
+    {
+        QFETCH(QVariantMap, before);
+        QFETCH(TransactionDraft, after);
+        QFETCH(bool, edit);
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        const QString bashir = m_store->addClient("Bashir", "0700000002");
+        for (const QString &key : {QString("sender_id"), QString("receiver_id")}) {
+            if (before.value(key) == "<A>")
+                before.insert(key, ahmad);
+            if (before.value(key) == "<B>")
+                before.insert(key, bashir);
+        }
+        after.senderId = ahmad;
+        if (after.receiverId)
+            after.receiverId = bashir;
+
+        // Each side: the rows its write added or changed and the outbox payload it queued, fresh
+        // ids masked.
+        auto written = [this](auto write, const QString &editedId) {
+            const QVariant lastRow =
+                m_store->query("SELECT MAX(rowid) AS n FROM \"transaction\";")[0].value("n");
+            write();
+            QString payload = m_store->query("SELECT payload FROM change_log ORDER BY rowid DESC "
+                                             "LIMIT 1;")[0].value("payload").toString();
+            QList<QVariantMap> rows =
+                editedId.isEmpty()
+                    ? m_store->query("SELECT * FROM \"transaction\" WHERE rowid > ? ORDER BY rowid;",
+                                     {lastRow.isNull() ? QVariant(0) : lastRow})
+                    : m_store->query("SELECT * FROM \"transaction\" WHERE tx_id = ?;", {editedId});
+            for (QVariantMap &row : rows) {
+                for (const char *key : {"tx_id", "transfer_group_id"}) {
+                    const QString id = row.value(key).toString();
+                    if (!id.isEmpty())
+                        payload.replace(id, "<id>");
+                    row.remove(key);
+                }
+            }
+            return std::pair{payload, rows};
+        };
+        std::pair<QString, QList<QVariantMap>> old;
+        std::pair<QString, QList<QVariantMap>> now;
+        if (edit) {
+            const QString first = addTransaction(ahmad, 100);
+            const QString second = addTransaction(ahmad, 100);
+            old = written([&] { wait(OfflineStore::updateTransaction(first, before)); }, first);
+            now = written([&] { QVERIFY(wait(LocalLedger::updateTransaction(second, after)).value); },
+                          second);
+        } else {
+            old = written([&] { wait(OfflineStore::createTransaction(before)); }, QString());
+            now = written([&] { QVERIFY(wait(LocalLedger::createTransaction(after)).value); },
+                          QString());
+        }
+        QCOMPARE(now.second.size(), old.second.size());
+        QVERIFY(!now.second.isEmpty());
+        QCOMPARE(now.second, old.second);
+        QVERIFY(now.first.contains("<id>"));
+        QCOMPARE(now.first, old.first);
     }
 
     // Once the store committed, a failing cache mark must not turn the answer into a failure:
@@ -755,64 +901,163 @@ private Q_SLOTS:
     void createClientAnswersTheFormPasswordAndStoreCodes()
     {
         m_notices->clear();
-        const Reply<CreatedClient> answer = wait(LocalLedger::createClient(
-            {{"full_name", "Ahmad"}, {"phone_number", "۰۷۰۰۰۰۰۰۰۱"}, {"password", "secret1"}},
-            SignedInStore::verifier()));
+        NewClient typed = newClient("Ahmad", "۰۷۰۰۰۰۰۰۰۱");
+        typed.openingBalances = {{1500.0, "Dollar", "Withdrawal"}, {20.5, "Afghani", "Deposit"}};
+        const Reply<CreatedClient> answer =
+            wait(LocalLedger::createClient(typed, SignedInStore::verifier()));
         drainEvents();
         QVERIFY(answer.value);
         QCOMPARE(answer.value->password, std::optional<QString>("secret1"));
-        const QVariantMap client = answer.value->client;
-        QCOMPARE(client.value("phone_number").toString(), QString("0700000001"));
-        QVERIFY(!client.value("id").toString().isEmpty());
+        QVERIFY(answer.value->client);
+        const Client client = *answer.value->client;
+        QCOMPARE(client.phoneNumber, std::optional<QString>("0700000001"));
+        QCOMPARE(client.fullName, QString("Ahmad"));
+        QVERIFY(!client.id.isEmpty());
+        QVERIFY(client.username.value_or(QString()).startsWith("VM00"));
+        QCOMPARE(answer.value->openings,
+                 (QList<CreatedClient::Opening>{{TransactionType::Withdrawal, 1500, Currency::Dollar},
+                                                {TransactionType::Deposit, 20.5, Currency::Afghani}}));
         QCOMPARE(m_notices->size(), 1);
         QCOMPARE(m_syncPasses, 1);
 
         const QString before = m_store->dump();
-        const Reply<CreatedClient> duplicate = wait(LocalLedger::createClient(
-            {{"full_name", "Other"}, {"phone_number", "0700000001"}, {"password", "secret1"}},
-            SignedInStore::verifier()));
+        const Reply<CreatedClient> duplicate = wait(
+            LocalLedger::createClient(newClient("Other", "0700000001"), SignedInStore::verifier()));
         QVERIFY(!duplicate.value);
         QCOMPARE(duplicate.code, std::optional<QString>("offline_client_phone_already_in_workspace"));
         QVERIFY(!duplicate.message.value_or(QString()).isEmpty());
         QCOMPARE(m_store->dump(), before);
     }
 
+    // A typed new client and a typed correction are written exactly as the forms' key maps
+    // were: the same stored client row and the same outbox payload texts, once the fresh ids
+    // and the sign-in name are masked. "before" is the map the form used to send (its phone
+    // already in Latin digits, as the ledger used to pass it on), written by the store; the
+    // first client is then set aside so the second may take the same phone.
+    void clientRecordsWriteWhatTheFormMapsWrote_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("create") << false;
+        QTest::newRow("edit") << true;
+    }
+    void clientRecordsWriteWhatTheFormMapsWrote()
+    {
+        QFETCH(bool, edit);
+        const QVariantMap created{
+            {"full_name", "Nadia Sultani"},
+            {"father_name", "Rahim"},
+            {"national_id", "12345"},
+            {"phone_number", "0700000011"},
+            {"address", "Kabul, Karte 4"},
+            {"password", "secret1"},
+            {"opening_balances",
+             QVariantList{QVariantMap{{"amount", 1500.0}, {"currency", "Dollar"}, {"type", "Withdrawal"}},
+                          QVariantMap{{"amount", 20.5}, {"currency", "Afghani"}, {"type", "Deposit"}}}}};
+        NewClient typed;
+        typed.fullName = "Nadia Sultani";
+        typed.fatherName = "Rahim";
+        typed.nationalId = "12345";
+        typed.phoneNumber = "۰۷۰۰۰۰۰۰۱۱";
+        typed.address = "Kabul, Karte 4";
+        typed.password = "secret1";
+        typed.openingBalances = {{1500.0, "Dollar", "Withdrawal"}, {20.5, "Afghani", "Deposit"}};
+        const QVariantMap corrected{{"full_name", "Nadia S."},
+                                    {"father_name", "Rahim K."},
+                                    {"national_id", "999"},
+                                    {"address", QVariant()},
+                                    {"phone_number", "0700000012"}};
+        ClientCorrection correction{"Nadia S.", "Rahim K.", "999", std::nullopt, "۰۷۰۰۰۰۰۰۱۲"};
+
+        // The client row and the payloads queued since lastOp, ids and sign-in name masked.
+        auto written = [this](const QString &clientId, qlonglong lastOp) {
+            QVariantMap row =
+                m_store->query("SELECT * FROM client WHERE client_id = ?;", {clientId}).value(0);
+            QStringList masked{clientId, row.value("username").toString()};
+            for (const QVariantMap &tx :
+                 m_store->query("SELECT tx_id FROM \"transaction\" WHERE sender_id = ?;", {clientId}))
+                masked << tx.value("tx_id").toString();
+            QString payloads;
+            for (const QVariantMap &op :
+                 m_store->query("SELECT payload FROM change_log WHERE rowid > ? ORDER BY rowid;",
+                                {lastOp}))
+                payloads += op.value("payload").toString() + "\n";
+            for (const QString &id : masked)
+                payloads.replace(id, "<masked>");
+            for (auto value = row.begin(); value != row.end(); ++value) {
+                if (value->typeId() == QMetaType::QString)
+                    *value = value->toString().replace(clientId, "<masked>");
+            }
+            row.remove("client_id");
+            row.remove("username");
+            return std::pair{payloads, row};
+        };
+        auto lastOp = [this] {
+            return m_store->query("SELECT COALESCE(MAX(rowid), 0) AS n FROM change_log;")
+                .value(0)
+                .value("n")
+                .toLongLong();
+        };
+
+        qlonglong mark = lastOp();
+        const QString first =
+            wait(OfflineStore::createClient(created, SignedInStore::verifier())).value("id").toString();
+        if (edit) {
+            mark = lastOp();
+            wait(OfflineStore::updateClient(first, corrected));
+        }
+        const auto old = written(first, mark);
+        m_store->execute("UPDATE client SET deleted_at = '2026-03-21T00:00:00Z';");
+
+        mark = lastOp();
+        const Reply<CreatedClient> made =
+            wait(LocalLedger::createClient(typed, SignedInStore::verifier()));
+        QVERIFY(made.value && made.value->client);
+        const QString second = made.value->client->id;
+        if (edit) {
+            mark = lastOp();
+            QVERIFY(wait(LocalLedger::updateClient(second, correction)).value);
+        }
+        const auto now = written(second, mark);
+        QVERIFY(now.first.contains("<masked>"));
+        QCOMPARE(now.first.count('\n'), edit ? 1 : 3);
+        QCOMPARE(now.first, old.first);
+        QCOMPARE(now.second, old.second);
+    }
+
     void updateClientFollowsThePhoneRule_data()
     {
-        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("phone"); // invalid: the phone may not change
         QTest::addColumn<QString>("setUp"); // SQL run on the client first, or empty
         QTest::addColumn<QString>("code");  // empty: success
         QTest::newRow("same phone in Persian digits")
-            << QVariantMap{{"phone_number", "۰۷۰۰۰۰۰۰۰۱"}, {"full_name", "A"}} << QString()
-            << QString();
-        QTest::newRow("null phone keeps the stored one")
-            << QVariantMap{{"phone_number", QVariant()}, {"full_name", "A"}}
-            << "UPDATE client SET username_generated = 0;" << QString();
-        QTest::newRow("no phone key skips the rule")
-            << QVariantMap{{"full_name", "A"}} << "UPDATE client SET username = NULL;"
-            << QString();
+            << "A" << QVariant("۰۷۰۰۰۰۰۰۰۱") << QString() << QString();
+        QTest::newRow("no phone, user name not generated")
+            << "A" << QVariant() << "UPDATE client SET username_generated = 0;" << QString();
+        QTest::newRow("no phone skips the rule")
+            << "A" << QVariant() << "UPDATE client SET username = NULL;" << QString();
         QTest::newRow("new phone with a generated user name")
-            << QVariantMap{{"phone_number", "0700000009"}} << QString() << QString();
+            << "Ahmad" << QVariant("0700000009") << QString() << QString();
         QTest::newRow("new phone, user name not generated")
-            << QVariantMap{{"phone_number", "0700000009"}}
-            << "UPDATE client SET username_generated = 0;"
+            << "Ahmad" << QVariant("0700000009") << "UPDATE client SET username_generated = 0;"
             << "client_phone_requires_username";
         QTest::newRow("new phone, no user name")
-            << QVariantMap{{"phone_number", "0700000009"}} << "UPDATE client SET username = '  ';"
+            << "Ahmad" << QVariant("0700000009") << "UPDATE client SET username = '  ';"
             << "client_phone_requires_username";
         QTest::newRow("phone of another client")
-            << QVariantMap{{"phone_number", "0700000002"}} << QString()
+            << "Ahmad" << QVariant("0700000002") << QString()
             << "offline_client_phone_already_in_workspace";
         QTest::newRow("phone of another client in persian digits")
-            << QVariantMap{{"phone_number", QString::fromUtf8("۰۷۰۰۰۰۰۰۰۲")}} << QString()
+            << "Ahmad" << QVariant(QString::fromUtf8("۰۷۰۰۰۰۰۰۰۲")) << QString()
             << "offline_client_phone_already_in_workspace";
         QTest::newRow("phone of another client in arabic-indic digits")
-            << QVariantMap{{"phone_number", QString::fromUtf8("٠٧٠٠٠٠٠٠٠٢")}} << QString()
+            << "Ahmad" << QVariant(QString::fromUtf8("٠٧٠٠٠٠٠٠٠٢")) << QString()
             << "offline_client_phone_already_in_workspace";
     }
     void updateClientFollowsThePhoneRule()
     {
-        QFETCH(QVariantMap, values);
+        QFETCH(QString, name);
+        QFETCH(QVariant, phone);
         QFETCH(QString, setUp);
         QFETCH(QString, code);
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
@@ -822,17 +1067,21 @@ private Q_SLOTS:
         const QString before = m_store->dump();
         m_notices->clear();
 
-        const Reply<QVariantMap> answer = wait(LocalLedger::updateClient(ahmad, values));
+        const Reply<Client> answer = wait(LocalLedger::updateClient(
+            ahmad, renamed(name, phone.isValid() ? std::optional<QString>(phone.toString())
+                                                 : std::nullopt)));
         drainEvents();
         // A renamed client's old name stayed on the dashboard until the next sync: an edit is
         // announced like every other committed write, a refusal is not.
         QCOMPARE(m_notices->size(), code.isEmpty() ? 1 : 0);
         if (code.isEmpty()) {
             QVERIFY(answer.value);
-            const QVariantMap client = *answer.value;
-            QCOMPARE(client.value("id").toString(), ahmad);
-            if (values.contains("full_name"))
-                QCOMPARE(client.value("full_name").toString(), values.value("full_name").toString());
+            QCOMPARE(answer.value->id, ahmad);
+            QCOMPARE(answer.value->fullName, name);
+            if (phone.isValid())
+                QCOMPARE(answer.value->phoneNumber,
+                         std::optional<QString>(PersianNumberUtils::convertToEnglishDigits(
+                             phone.toString())));
             QCOMPARE(m_syncPasses, 1);
         } else {
             QVERIFY(!answer.value);
@@ -843,14 +1092,32 @@ private Q_SLOTS:
         }
     }
 
+    // The correction is stored, but its row no longer reads as a client: refused without a
+    // code, so the form stays open with what was typed instead of showing a client it cannot.
+    void updateClientWhoseRowDoesNotReadIsRefusedWithoutCode()
+    {
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        m_store->execute("UPDATE client SET created_at = '01/12/2026' WHERE client_id = ?;", {ahmad});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not read as a client"));
+        const Reply<Client> answer = wait(LocalLedger::updateClient(ahmad, renamed("Ahmad K")));
+        QVERIFY(!answer.value);
+        QVERIFY(!answer.code);
+        QVERIFY(!answer.message);
+        QCOMPARE(m_store->query("SELECT full_name FROM client WHERE client_id = ?;", {ahmad})
+                     .value(0)
+                     .value("full_name")
+                     .toString(),
+                 QString("Ahmad K"));
+    }
+
     void updateClientOfNoLiveClientIsNotFound()
     {
         const QString ahmad = m_store->addClient("Ahmad", "0700000001");
         m_store->execute("UPDATE client SET deleted_at = '2026-03-21T00:00:00Z';");
         const QVariantMap expected =
             refusal("client_not_found", QStringLiteral("مشتری مورد نظر یافت نشد."));
-        QCOMPARE(said(wait(LocalLedger::updateClient(ahmad, {{"full_name", "X"}}))), expected);
-        QCOMPARE(said(wait(LocalLedger::updateClient("never", {{"full_name", "X"}}))), expected);
+        QCOMPARE(said(wait(LocalLedger::updateClient(ahmad, renamed("X")))), expected);
+        QCOMPARE(said(wait(LocalLedger::updateClient("never", renamed("X")))), expected);
         QCOMPARE(m_syncPasses, 0);
     }
 };

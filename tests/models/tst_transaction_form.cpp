@@ -402,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(form.selectedSender->id, "a");
         QCOMPARE(form.selectedSender->fullName, "Ahmad");
         QCOMPARE(form.selectedReceiver->id, "b");
-        QCOMPARE(form.buildUpdateMap().value("sender_id").toString(), "a");
+        QCOMPARE(form.updateDraft().senderId, "a");
     }
 
     void editSafeCredit_data()
@@ -446,33 +446,37 @@ private Q_SLOTS:
         QCOMPARE(form.editSafeCredit(), 0.0);
     }
 
-    void updateMapRules()
+    void updateDraftRules()
     {
         TransactionForm form(storedWithdrawal({{"sender_amount", 1234.5}}));
         form.clientsLoaded({client("a", "Ahmad"), client("b", "Bahram")});
-        QVariantMap map = form.buildUpdateMap();
-        QCOMPARE(map.size(), 18);
-        QCOMPARE(map.value("sender_amount").toDouble(), 1234.5);
-        QCOMPARE(map.value("date_time").toString(), "2024-03-20T21:00:00.000Z");
-        QCOMPARE(map.value("receiver_amount").toDouble(), 1000.0);
-        QCOMPARE(map.value("money_route").toString(), "Safe");
+        TransactionDraft draft = form.updateDraft();
+        QCOMPARE(draft.toStoreForm().size(), 18);
+        QCOMPARE(draft.senderAmount, 1234.5);
+        QCOMPARE(draft.toStoreForm().value("date_time").toString(), "2024-03-20T21:00:00.000Z");
+        QCOMPARE(draft.receiverAmount, std::optional<double>(1000.0));
+        QCOMPARE(draft.moneyRoute, MoneyRoute::Safe);
         // Deposit: the hidden received amount is not sent.
         form.chooseDeposit();
-        map = form.buildUpdateMap();
-        QVERIFY(map.value("receiver_amount").isNull());
-        QVERIFY(map.value("receiver_currency").isNull());
-        QCOMPARE(map.value("receiver_type").toString(), "Client");
-        QVERIFY(map.value("receiver_id").isNull());
+        draft = form.updateDraft();
+        QVERIFY(!draft.receiverAmount);
+        QVERIFY(!draft.receiverCurrency);
+        QCOMPARE(draft.receiverType, ReceiverType::Client);
+        QVERIFY(!draft.receiverId);
+        const QVariantMap stored = draft.toStoreForm();
+        QVERIFY(stored.value("receiver_amount").isNull());
+        QVERIFY(stored.value("receiver_currency").isNull());
+        QVERIFY(stored.value("receiver_id").isNull());
         form.amount = "۲,۰۰۰";
         form.note.clear();
         form.receiverPhone.clear();
-        map = form.buildUpdateMap();
-        QCOMPARE(map.value("sender_amount").toDouble(), 2000.0);
-        QVERIFY(map.value("note").isNull());
-        QVERIFY(map.value("receiver_phone_number").isNull());
-        // A picked day is sent as local time without a zone.
+        draft = form.updateDraft();
+        QCOMPARE(draft.senderAmount, 2000.0);
+        QVERIFY(!draft.note);
+        QVERIFY(!draft.receiverPhoneNumber);
+        // A picked day is sent as that local moment.
         QVERIFY(form.chooseDate(QDateTime(QDate(2024, 3, 22), QTime(0, 0))));
-        QCOMPARE(form.buildUpdateMap().value("date_time").toString(), "2024-03-22T00:00:00.000");
+        QCOMPARE(form.updateDraft().dateTime, QDateTime(QDate(2024, 3, 22), QTime(0, 0)));
     }
 
     void createdDialogLine()
@@ -498,9 +502,10 @@ class tst_TransactionFormStore : public QObject
     {
         return m_store->query("SELECT * FROM \"transaction\" ORDER BY rowid");
     }
-    QVariantMap create(const QVariantMap &map)
+    // The form's draft as the ledger hands it to the store.
+    QVariantMap create(const TransactionDraft &draft)
     {
-        return SignedInStore::wait(OfflineStore::createTransaction(map));
+        return SignedInStore::wait(OfflineStore::createTransaction(draft.toStoreForm()));
     }
     TransactionForm form()
     {
@@ -529,11 +534,11 @@ private Q_SLOTS:
         f.chooseReceiverTypeOther();
         f.receiverAmount = "۵۰"; // typed, then the type switched
         f.chooseDeposit();
-        const QVariantMap map = f.buildCreateMap(texts().txAccountReceiver());
-        QCOMPARE(map.size(), 18);
-        QCOMPARE(map.value("receiver_name").toString(), "To accountant account");
-        QVERIFY(map.value("receiver_id").isNull());
-        create(map);
+        const TransactionDraft draft = f.createDraft(texts().txAccountReceiver());
+        QCOMPARE(draft.toStoreForm().size(), 18);
+        QCOMPARE(draft.receiverName, std::optional<QString>("To accountant account"));
+        QVERIFY(!draft.receiverId);
+        create(draft);
         const QVariantMap row = rows().value(0);
         QCOMPARE(row.value("receiver_type").toString(), "Other");
         QCOMPARE(row.value("custom_receiver_name").toString(), "To accountant account");
@@ -549,10 +554,10 @@ private Q_SLOTS:
         f.chooseRoute(MoneyRoute::External);
         f.chooseSelf("Self");
         QVERIFY(f.chooseDate(QDateTime(QDate(2024, 3, 20), QTime(0, 0))));
-        const QVariantMap map = f.buildCreateMap("x");
-        QCOMPARE(map.value("date_time").toString(), "2024-03-20T00:00:00.000");
-        QCOMPARE(map.value("custom_receiver_name").toString(), "Self");
-        create(map);
+        const TransactionDraft draft = f.createDraft("x");
+        QCOMPARE(draft.dateTime, QDateTime(QDate(2024, 3, 20), QTime(0, 0)));
+        QCOMPARE(draft.customReceiverName, std::optional<QString>("Self"));
+        create(draft);
         QCOMPARE(rows().value(0).value("date_time").toString().left(19), "2024-03-19T19:30:00");
     }
 
@@ -565,7 +570,7 @@ private Q_SLOTS:
         f.receiverAmount = "۷,۰۰۰";
         f.receiverCurrency = Currency::Afghani;
         f.chooseStatus(Status::Confirmed);
-        const QVariantMap answer = create(f.buildCreateMap("x"));
+        const QVariantMap answer = create(f.createDraft("x"));
         QVERIFY(!answer.isEmpty());
         const auto legs = rows();
         QCOMPARE(legs.size(), 2);
@@ -588,7 +593,7 @@ private Q_SLOTS:
         const QString before = m_store->dump();
         bool refused = false;
         try {
-            create(f.buildCreateMap("x"));
+            create(f.createDraft("x"));
         } catch (const std::exception &) {
             refused = true;
         }
@@ -619,7 +624,7 @@ private Q_SLOTS:
         f.chooseReceiver(client(nadia, "Nadia Sultani"));
         f.amount = "۵۰۰";
         f.chooseStatus(Status::Confirmed);
-        create(f.buildCreateMap("x"));
+        create(f.createDraft("x"));
         // Each leg as the lists hand it to the edit form: with both parties' names.
         const QMap<QString, QString> names{{ahmad, "Ahmad Karimi"}, {nadia, "Nadia Sultani"}};
         auto legOf = [this, names](const QString &which) {
@@ -641,8 +646,8 @@ private Q_SLOTS:
             edit.clientsLoaded({client(ahmad, "Ahmad Karimi"), client(nadia, "Nadia Sultani")});
             QCOMPARE(edit.note, line);
             edit.commission = "۵";
-            QVERIFY(!SignedInStore::wait(OfflineStore::updateTransaction(received.id,
-                                                                         edit.buildUpdateMap()))
+            QVERIFY(!SignedInStore::wait(OfflineStore::updateTransaction(
+                                             received.id, edit.updateDraft().toStoreForm()))
                          .isEmpty());
             received = legOf("Receiver");
             QCOMPARE(received.note.value_or(QString()), line);
@@ -661,7 +666,7 @@ private Q_SLOTS:
         f.chooseRoute(MoneyRoute::InternalTransfer);
         f.chooseReceiver(client(m_b, "Bahram"));
         f.amount = "۱,۲۳۴٫۵";
-        create(f.buildCreateMap("x"));
+        create(f.createDraft("x"));
         const auto before = rows();
         QCOMPARE(before.size(), 2);
         QVariantMap legRow = before[0];
@@ -673,7 +678,8 @@ private Q_SLOTS:
         edit.clientsLoaded({client(m_b, "Bahram")});
         edit.commission = "۷";
         m_store->execute("DELETE FROM change_log");
-        QVERIFY(!SignedInStore::wait(OfflineStore::updateTransaction(leg.id, edit.buildUpdateMap()))
+        QVERIFY(!SignedInStore::wait(
+                     OfflineStore::updateTransaction(leg.id, edit.updateDraft().toStoreForm()))
                      .isEmpty());
         const auto after = rows();
         QCOMPARE(after[0].value("rev").toLongLong(), before[0].value("rev").toLongLong() + 1);

@@ -233,19 +233,26 @@ private Q_SLOTS:
         QCOMPARE(ClientFormRules::currencyName(wire, TextLanguage::Pashto), names.at(2));
     }
 
-    void creationMapCarriesOneLineTextsAndEveryDraft()
+    void newClientCarriesOneLineTextsAndEveryDraft()
     {
         ClientFormRules::ClientFields fields{" Ahmad ", "Karim", "12345", "0700112233", ""};
-        const QVariantMap map = ClientFormRules::creationMap(
+        const NewClient created = ClientFormRules::newClient(
             fields, "Ab3xyz", {{"۱,۰۰۰", "Rial", "Deposit"}, {"", "Dollar", "Withdrawal"}});
         // Names go as one trimmed line.
-        QCOMPARE(map.value("full_name").toString(), QString("Ahmad"));
-        QVERIFY(map.value("address").isNull());
-        QCOMPARE(map.value("password").toString(), QString("Ab3xyz"));
+        QCOMPARE(created.fullName, QString("Ahmad"));
+        QVERIFY(!created.address);
+        QCOMPARE(created.password, QString("Ab3xyz"));
+        QCOMPARE(created.openingBalances.size(), 2);
+        QCOMPARE(created.openingBalances.at(0).amount, std::optional<double>(1000.0));
+        QCOMPARE(created.openingBalances.at(0).currency, QString("Rial"));
+        QVERIFY(!created.openingBalances.at(1).amount);
+        QCOMPARE(created.openingBalances.at(1).type, QString("Withdrawal"));
+        // The store's form: the address and a missing amount as null, the drafts in order.
+        const QVariantMap map = created.toStoreForm();
+        QVERIFY(map.contains("address") && map.value("address").isNull());
         const QVariantList balances = map.value("opening_balances").toList();
         QCOMPARE(balances.size(), 2);
         QCOMPARE(balances.at(0).toMap().value("amount").toDouble(), 1000.0);
-        QCOMPARE(balances.at(0).toMap().value("currency").toString(), QString("Rial"));
         QVERIFY(balances.at(1).toMap().value("amount").isNull());
         QCOMPARE(balances.at(1).toMap().value("type").toString(), QString("Withdrawal"));
     }

@@ -13,9 +13,19 @@ QVariantMap clientRecord()
 {
     return {{"client_id", "c7"},
             {"full_name", "Ahmad Karimi"},
+            {"phone_number", "0700000001"},
+            {"username", "VM0034010112"},
             {"created_at", "2026-12-01T08:00:00Z"},
-            {"updated_at", "2026-12-01T08:00:00Z"},
-            {"opening_transactions", QVariantList{QVariantMap{{"tx_id", "t1"}}, "not a row"}}};
+            {"updated_at", "2026-12-01T08:00:00Z"}};
+}
+
+NewClient typedClient(const QString &name)
+{
+    NewClient client;
+    client.fullName = name;
+    client.phoneNumber = "0700000009";
+    client.password = "typed-pw";
+    return client;
 }
 
 // Store writes that answer only when the test says so; "log" keeps the order of calls.
@@ -36,9 +46,9 @@ struct Gates
             const auto gate = verifiers.last();
             co_return co_await gate;
         };
-        s.create = [this](QVariantMap form,
+        s.create = [this](NewClient client,
                           std::optional<QString> verifier) -> QCoro::Task<Reply<CreatedClient>> {
-            log << "create " + form.value("full_name").toString() + " " + verifier.value_or("-");
+            log << "create " + client.fullName + " " + verifier.value_or("-");
             creates.emplaceBack();
             const auto gate = creates.last();
             co_return co_await gate;
@@ -69,53 +79,61 @@ class tst_ClientFormState : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // The verifier prepared for the password goes with the form; the created record, its
-    // opening rows and the password the service shows come back typed; the balances are marked
-    // stale after the write.
+    // The verifier prepared for the password goes with the form; the created client, its
+    // opening balances and the password the ledger shows come back typed; the balances are
+    // marked stale after the write. Without a readable client the dialog shows what was sent.
     void creating_data()
     {
-        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<bool>("stored");
         QTest::addColumn<QVariant>("shownPassword"); // nothing: none given
-        QTest::addColumn<bool>("typedClient");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("openingRows");
-        QTest::newRow("the store's record and password")
-            << clientRecord() << QVariant("Zx81pq") << true << "Zx81pq" << 1;
-        QTest::newRow("no record: the form stands in")
-            << QVariantMap{} << QVariant() << false << "typed-pw" << 0;
-        QTest::newRow("a record that does not read")
-            << QVariantMap{{"full_name", "X"}} << QVariant() << false << "typed-pw" << 0;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("username");
+        QTest::newRow("the stored client and password") << true << QVariant("Zx81pq") << "Zx81pq"
+                                                        << "Ahmad Karimi"
+                                                        << "0700000001"
+                                                        << "VM0034010112";
+        QTest::newRow("no readable client: the form stands in") << false << QVariant() << "typed-pw"
+                                                                << "Ahmad"
+                                                                << "0700000009"
+                                                                << "";
     }
     void creating()
     {
-        QFETCH(QVariantMap, record);
+        QFETCH(bool, stored);
         QFETCH(QVariant, shownPassword);
-        QFETCH(bool, typedClient);
         QFETCH(QString, password);
-        QFETCH(int, openingRows);
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, username);
         Gates gates;
         ClientFormState state(gates.sources());
         QSignalSpy changed(&state, &ClientFormState::changed);
-        const QVariantMap form{{"full_name", "Ahmad Karimi"}, {"password", "typed-pw"}};
-        auto create = watchTask(state.create(form, "typed-pw"));
+        auto create = watchTask(state.create(typedClient("Ahmad")));
         QVERIFY(state.isSubmitting());
-        QCOMPARE(awaitTask(state.create(form, "typed-pw")).code, QStringLiteral("busy"));
+        QCOMPARE(awaitTask(state.create(typedClient("Ahmad"))).code, QStringLiteral("busy"));
         gates.verifiers[0].setValue(QString("verifier-1"));
         Gates::settleEvents();
-        gates.creates[0].setValue(Reply<CreatedClient>::agreed(
-            {record, shownPassword.isValid() ? std::optional<QString>(shownPassword.toString())
-                                             : std::nullopt}));
+        CreatedClient created;
+        if (stored)
+            created.client = Client::fromJson(clientRecord());
+        created.openings = {{TransactionType::Withdrawal, 1500, Currency::Dollar}};
+        if (shownPassword.isValid())
+            created.password = shownPassword.toString();
+        gates.creates[0].setValue(Reply<CreatedClient>::agreed(created));
         settle(create);
-        QCOMPARE(gates.log, (QStringList{"verifier typed-pw", "create Ahmad Karimi verifier-1", "dirty"}));
+        QCOMPARE(gates.log, (QStringList{"verifier typed-pw", "create Ahmad verifier-1", "dirty"}));
         QVERIFY(!state.isSubmitting());
         QCOMPARE(changed.count(), 2);
         const ClientSaveOutcome outcome = create->get();
         QVERIFY(outcome.ok);
-        QCOMPARE(outcome.client.has_value(), typedClient);
+        QCOMPARE(outcome.client.has_value(), stored);
         QCOMPARE(outcome.password, password);
-        QCOMPARE(outcome.openingTransactions.size(), openingRows);
-        QCOMPARE(outcome.record.value("full_name").toString(),
-                 typedClient ? QStringLiteral("Ahmad Karimi") : record.isEmpty() ? "Ahmad Karimi" : "X");
+        QCOMPARE(outcome.openings, created.openings);
+        QCOMPARE(outcome.name, name);
+        QCOMPARE(outcome.phone, phone);
+        QCOMPARE(outcome.username, username);
     }
 
     void refusedAndFailedSaves_data()
@@ -137,7 +155,7 @@ private Q_SLOTS:
         if (update) {
             save = watchTask(state.update("c7", ClientCorrection{"New"}));
         } else {
-            save = watchTask(state.create({{"full_name", "New"}}, "pw"));
+            save = watchTask(state.create(typedClient("New")));
             gates.verifiers[0].setValue(std::nullopt);
             Gates::settleEvents();
         }
@@ -173,52 +191,6 @@ private Q_SLOTS:
         QCOMPARE(gates.log, (QStringList{"update c7 Ahmad K.", "dirty"}));
     }
 
-    // The store's answer to a correction is read once where it arrives: a refusal keeps its
-    // code and text; a stored row reads as the client; a row that does not read is refused, so
-    // the form stays open instead of announcing a client it cannot show.
-    void updateAnswersRead_data()
-    {
-        QTest::addColumn<QVariant>("stored");
-        QTest::addColumn<QString>("clientId"); // empty: refused
-        QTest::addColumn<std::optional<QString>>("code");
-        QTest::addColumn<std::optional<QString>>("message");
-        QVariantMap noName = clientRecord();
-        noName.remove("full_name");
-        QVariantMap badStamp = clientRecord();
-        badStamp.insert("created_at", "01/12/2026");
-        QVariantMap numberName = clientRecord();
-        numberName.insert("full_name", 12);
-        const auto agreed = [](const QVariantMap &row) {
-            return QVariant::fromValue(Reply<QVariantMap>::agreed(row));
-        };
-        const std::optional<QString> none;
-        QTest::newRow("stored row") << agreed(clientRecord()) << "c7" << none << none;
-        QTest::newRow("refused with code and text")
-            << QVariant::fromValue(Reply<QVariantMap>::refused(QStringLiteral("مشتری مورد نظر یافت نشد."),
-                                                               QStringLiteral("client_not_found")))
-            << "" << std::optional<QString>("client_not_found")
-            << std::optional<QString>("مشتری مورد نظر یافت نشد.");
-        QTest::newRow("row without a name") << agreed(noName) << "" << none << none;
-        QTest::newRow("unreadable stamp") << agreed(badStamp) << "" << none << none;
-        QTest::newRow("name not a text") << agreed(numberName) << "" << none << none;
-    }
-    void updateAnswersRead()
-    {
-        QFETCH(QVariant, stored);
-        QFETCH(QString, clientId);
-        QFETCH(std::optional<QString>, code);
-        QFETCH(std::optional<QString>, message);
-        const Reply<Client> read = ClientFormState::readUpdated(stored.value<Reply<QVariantMap>>());
-        QCOMPARE(read.value.has_value(), !clientId.isEmpty());
-        if (read.value) {
-            QCOMPARE(read.value->id, clientId);
-            QCOMPARE(read.value->fullName, QStringLiteral("Ahmad Karimi"));
-            return;
-        }
-        QCOMPARE(read.code, code);
-        QCOMPARE(read.message, message);
-    }
-
     // The page is closed while the write is on its way: nothing is marked, nothing announced.
     void pageClosedDuringTheSave_data()
     {
@@ -235,7 +207,7 @@ private Q_SLOTS:
         if (update) {
             save = watchTask(state->update("c7", ClientCorrection{}));
         } else {
-            save = watchTask(state->create({}, "pw"));
+            save = watchTask(state->create(NewClient{}));
             gates.verifiers[0].setValue(std::nullopt);
             Gates::settleEvents();
         }
@@ -245,7 +217,8 @@ private Q_SLOTS:
         if (update)
             gates.updates[0].setValue(Reply<Client>::agreed(Client::fromJson(clientRecord())));
         else
-            gates.creates[0].setValue(Reply<CreatedClient>::agreed({clientRecord(), std::nullopt}));
+            gates.creates[0].setValue(
+                Reply<CreatedClient>::agreed({Client::fromJson(clientRecord()), {}, std::nullopt}));
         settle(save);
         QCOMPARE(save->get().code, QStringLiteral("page_closed"));
         QVERIFY(!save->get().ok);

@@ -106,7 +106,7 @@ class tst_InputRules : public QObject
                                     TransactionFormChecks::receiverAmountError(f, tx);
             if (!message.isEmpty())
                 return {message, std::nullopt};
-            m_store->wait(OfflineStore::createTransaction(f.buildCreateMap("x")));
+            m_store->wait(OfflineStore::createTransaction(f.createDraft("x").toStoreForm()));
             const QVariant stored = transactions().value(0).value(key);
             return {QString(), stored.isNull() ? 0.0 : stored.toDouble()};
         }
@@ -114,8 +114,10 @@ class tst_InputRules : public QObject
             const OpeningBalanceDraft draft{text, QStringLiteral("Afghani")};
             if (const auto message = ClientFormRules::checkOpeningAmount(draft, TextLanguage::Dari))
                 return {*message, std::nullopt};
-            m_store->wait(OfflineStore::createClient(ClientFormRules::creationMap(
-                {"Nadia Sultani", "Rahim", "12345", "0700000077", ""}, "secret1", {draft})));
+            m_store->wait(OfflineStore::createClient(
+                ClientFormRules::newClient({"Nadia Sultani", "Rahim", "12345", "0700000077", ""},
+                                           "secret1", {draft})
+                    .toStoreForm()));
             return {QString(), transactions().value(0).value("sender_amount").toDouble()};
         }
         // The safe's dialogs read the amount before they hand it on.
@@ -258,7 +260,7 @@ private Q_SLOTS:
             message = problem.value_or(QString());
             if (!problem) {
                 const QVariantMap created = m_store->wait(OfflineStore::createClient(
-                    ClientFormRules::creationMap(fields, "secret1", {})));
+                    ClientFormRules::newClient(fields, "secret1", {}).toStoreForm()));
                 const QVariantMap row = m_store->query("SELECT * FROM client WHERE client_id = ?",
                                                        {created.value("id")}).value(0);
                 written = row.value(name ? "full_name" : "father_name").toString();
@@ -270,7 +272,7 @@ private Q_SLOTS:
             f.receiverName = typed;
             message = TransactionFormChecks::receiverNameError(f, l10n.transaction());
             if (message.isEmpty()) {
-                m_store->wait(OfflineStore::createTransaction(f.buildCreateMap("x")));
+                m_store->wait(OfflineStore::createTransaction(f.createDraft("x").toStoreForm()));
                 written = transactions().value(0).value("custom_receiver_name").toString();
             }
         } else if (which == "console accountant name") {
@@ -309,8 +311,10 @@ private Q_SLOTS:
     {
         const QString before = m_store->dump();
         QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 m_store->wait(OfflineStore::createClient(ClientFormRules::creationMap(
-                                     {kLong, "Rahim", "12345", "0700000077", ""}, "secret1", {}))));
+                                 m_store->wait(OfflineStore::createClient(
+                                     ClientFormRules::newClient(
+                                         {kLong, "Rahim", "12345", "0700000077", ""}, "secret1", {})
+                                         .toStoreForm())));
         QCOMPARE(m_store->dump(), before);
         QVERIFY_THROWS_EXCEPTION(std::exception,
                                  m_store->wait(OfflineStore::updateClient(

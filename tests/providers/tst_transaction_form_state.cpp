@@ -60,7 +60,15 @@ Transaction storedWithdrawal()
 }
 
 // A stored creation, with the sender's balance summary when the store gave one.
-Reply<StoredTransaction> created(std::optional<QVariantMap> summary = std::nullopt)
+// Nets of one currency, the others 0.
+ClientBalanceRow nets(Currency currency, double net)
+{
+    ClientBalanceRow row;
+    row.nets[std::size_t(currency)] = net;
+    return row;
+}
+
+Reply<StoredTransaction> created(std::optional<ClientBalanceRow> summary = std::nullopt)
 {
     return Reply<StoredTransaction>::agreed({QVariantMap{{"id", "tx-new"}}, std::move(summary)});
 }
@@ -92,8 +100,8 @@ struct Gates
     QList<AsyncCompletion<Reply<SafeSummary>>> safe;
     QList<AsyncCompletion<Reply<StoredTransaction>>> creates;
     QList<AsyncCompletion<Reply<StoredTransaction>>> updates;
-    QList<AsyncCompletion<QVariantMap>> summaries;
-    QList<QVariantMap> sent; // create and update maps, in order
+    QList<AsyncCompletion<ClientBalanceRow>> summaries;
+    QList<TransactionDraft> sent; // create and update drafts, in order
     QStringList updatedIds;
     int dirtyMarks = 0;
     bool dirtyMarkFails = false;
@@ -110,20 +118,21 @@ struct Gates
                     const auto gate = safe.last();
                     co_return co_await gate;
                 },
-                [this](QVariantMap map) -> QCoro::Task<Reply<StoredTransaction>> {
-                    sent << map;
+                [this](TransactionDraft draft) -> QCoro::Task<Reply<StoredTransaction>> {
+                    sent << draft;
                     creates.emplaceBack();
                     const auto gate = creates.last();
                     co_return co_await gate;
                 },
-                [this](QString id, QVariantMap map) -> QCoro::Task<Reply<StoredTransaction>> {
+                [this](QString id,
+                       TransactionDraft draft) -> QCoro::Task<Reply<StoredTransaction>> {
                     updatedIds << id;
-                    sent << map;
+                    sent << draft;
                     updates.emplaceBack();
                     const auto gate = updates.last();
                     co_return co_await gate;
                 },
-                [this](QString) -> QCoro::Task<QVariantMap> {
+                [this](QString) -> QCoro::Task<ClientBalanceRow> {
                     summaries.emplaceBack();
                     const auto gate = summaries.last();
                     co_return co_await gate;
@@ -135,7 +144,9 @@ struct Gates
                     co_return;
                 },
                 [] {
-                    return QVariantMap{{"toman_receipt_scale", 1}};
+                    AccountantProfile profile;
+                    profile.tomanReceiptScale = 1000;
+                    return profile;
                 }};
     }
 };
@@ -453,10 +464,10 @@ private Q_SLOTS:
         QCOMPARE(confirmations, asked ? 1 : 0);
         QCOMPARE(gates.creates.size(), written ? 1 : 0);
         if (written) {
-            QCOMPARE(gates.sent.first().value("receiver_amount").toDouble(), 500.0);
+            QCOMPARE(gates.sent.first().receiverAmount, std::optional<double>(500.0));
             gates.creates[0].setValue(created());
             settleEvents();
-            gates.summaries[0].setValue(QVariantMap{{"net_dollar", -500.0}});
+            gates.summaries[0].setValue(nets(Currency::Dollar, -500.0));
         }
         settle(submit);
         QCOMPARE(submit->get().ok, written);
@@ -479,15 +490,15 @@ private Q_SLOTS:
         settle(second);
         QCOMPARE(second->get().code, QStringLiteral("busy"));
         QCOMPARE(gates.sent.size(), 1);
-        QCOMPARE(gates.sent.first().value("receiver_name").toString(),
-                 QStringLiteral("To accountant account"));
-        gates.creates[0].setValue(created(QVariantMap{{"net_rial", 1000.0}}));
+        QCOMPARE(gates.sent.first().receiverName,
+                 std::optional<QString>(QStringLiteral("To accountant account")));
+        gates.creates[0].setValue(created(nets(Currency::Rial, 1000.0)));
         settle(first);
         QVERIFY(first->get().ok);
         QVERIFY(state->isSaved());
         QCOMPARE(gates.dirtyMarks, 1);
         QVERIFY(gates.summaries.isEmpty());
-        QCOMPARE(state->receiptBalanceSummary().value("net_rial").toDouble(), 1000.0);
+        QCOMPARE(state->receiptBalanceSummary().net(Currency::Rial), 1000.0);
         QVERIFY(state->receiptText().contains("*Account:* Ahmad"));
         QCOMPARE(state->receiptImage().amount, QStringLiteral("۱,۰۰۰"));
         auto third = watchTask(state->submit(answering(true, &asked)));
@@ -520,11 +531,10 @@ private Q_SLOTS:
         if (storeFails)
             gates.summaries[0].setError(std::make_exception_ptr(std::runtime_error("locked")));
         else
-            gates.summaries[0].setValue(QVariantMap{{"net_rial", 4000.0}});
+            gates.summaries[0].setValue(nets(Currency::Rial, 4000.0));
         settle(submit);
         QVERIFY(submit->get().ok);
-        QVERIFY(state->receiptBalanceSummary().contains("net_rial"));
-        QCOMPARE(state->receiptBalanceSummary().value("net_rial").toDouble(), netRial);
+        QCOMPARE(state->receiptBalanceSummary(), nets(Currency::Rial, netRial));
     }
 
     // A refusal shows the service's message or the form's own; a failure before the answer
@@ -786,7 +796,7 @@ private Q_SLOTS:
         else if (step == "add create")
             gates.creates[0].setValue(created());
         else if (step == "add summary")
-            gates.summaries[0].setValue(QVariantMap{{"net_rial", 1.0}});
+            gates.summaries[0].setValue(nets(Currency::Rial, 1.0));
         else
             gates.updates[0].setValue(edited());
         settle(submit);
@@ -799,7 +809,7 @@ private Q_SLOTS:
         QCOMPARE(gates.dirtyMarks, 0);
         if (sentAfterClose) {
             QCOMPARE(gates.updatedIds, QStringList{"tx-1"});
-            QCOMPARE(gates.sent.last().value("receiver_amount").toDouble(), 1300.0);
+            QCOMPARE(gates.sent.last().receiverAmount, std::optional<double>(1300.0));
         }
     }
 

@@ -531,7 +531,7 @@ private Q_SLOTS:
         submitAndWait(s.get());
         QCOMPARE(rows().size(), 1);
         // The summary came from the store's answer.
-        QCOMPARE(s->state().receiptBalanceSummary().value("net_rial").toDouble(), 1000.0);
+        QCOMPARE(s->state().receiptBalanceSummary().net(Currency::Rial), 1000.0);
     }
 
     void sameClientTransferKeepsTheForm()

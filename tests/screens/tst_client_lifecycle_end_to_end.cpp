@@ -10,6 +10,7 @@
 #include "support/client_screen_fixture.h"
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
+#include "support/ledger_drafts.h"
 #include "support/task_watch.h"
 #include "support/widget_test_support.h"
 #include "sync/client_archive_service.h"
@@ -81,16 +82,11 @@ class tst_ClientLifecycleEndToEnd : public QObject
                 return c;
         return {};
     }
-    void record(const QString &client, const QString &type, double amount)
+    void record(const QString &client, TransactionType type, double amount)
     {
-        const Reply<StoredTransaction> created = SignedInStore::wait(LocalLedger::createTransaction(
-            {{"date_time", "2026-03-21T10:00:00Z"}, {"type", type}, {"sender_id", client},
-             {"sender_name", "Ahmad"}, {"receiver_id", QVariant()}, {"receiver_name", QVariant()},
-             {"receiver_type", "Other"}, {"custom_receiver_name", "Shop"}, {"sender_amount", amount},
-             {"sender_currency", "Afghani"}, {"receiver_amount", QVariant()},
-             {"receiver_currency", QVariant()}, {"commission_amount", 0.0},
-             {"receiver_phone_number", QVariant()}, {"status", "Confirmed"}, {"note", ""},
-             {"locale_name", "en"}, {"money_route", "Safe"}}));
+        TransactionDraft draft = LedgerDrafts::deposit(client, amount);
+        draft.type = type;
+        const Reply<StoredTransaction> created = SignedInStore::wait(LocalLedger::createTransaction(draft));
         QVERIFY2(created.value, qPrintable(created.message.value_or(QString())));
     }
     // Archives ("archive", sheet answer 10) or closes ("close", 11) through the list's menu flow.
@@ -172,8 +168,8 @@ private Q_SLOTS:
     void archiveCloseAndRestore()
     {
         const QString id = m_f->store().addClient("Ahmad", "0700112233");
-        record(id, "Deposit", 2500);
-        record(id, "Withdrawal", 2500);
+        record(id, TransactionType::Deposit, 2500);
+        record(id, TransactionType::Withdrawal, 2500);
         const Client ahmad = listed(id);
         QCOMPARE(ahmad.id, id);
 
@@ -282,7 +278,7 @@ private Q_SLOTS:
     void unsettledClientCannotBeArchived()
     {
         const QString id = m_f->store().addClient("Bashir", "0700112244");
-        record(id, "Deposit", 700);
+        record(id, TransactionType::Deposit, 700);
         bool enabled = true;
         m_answers["archiveOrCloseSheet"] = 10;
         m_onDialog = [&](QDialog *d) {
@@ -311,7 +307,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, situation);
         const QString id = m_f->store().addClient("Bashir", "0700112244");
-        record(id, "Deposit", 700);
+        record(id, TransactionType::Deposit, 700);
         if (situation == QLatin1String("many")) {
             auto db = m_f->store().database().open();
             const QString ws = m_ws;

@@ -12,6 +12,7 @@
 #include "support/fake_connectivity_source.h"
 #include "support/fake_service.h"
 #include "support/fake_sync_log.h"
+#include "support/ledger_drafts.h"
 #include "support/signed_in_store.h"
 #include "support/sync_test_device.h"
 #include "support/task_watch.h"
@@ -65,26 +66,9 @@ struct ScriptedRunner
     }
 };
 
-QVariantMap deposit(const QString &clientId, double amount)
+TransactionDraft deposit(const QString &clientId, double amount)
 {
-    return {{"date_time", "2026-03-21T10:00:00Z"},
-            {"type", "Deposit"},
-            {"sender_id", clientId},
-            {"sender_name", "Ahmad"},
-            {"receiver_id", QVariant()},
-            {"receiver_name", QVariant()},
-            {"receiver_type", "Other"},
-            {"custom_receiver_name", "Shop"},
-            {"sender_amount", amount},
-            {"sender_currency", "Afghani"},
-            {"receiver_amount", QVariant()},
-            {"receiver_currency", QVariant()},
-            {"commission_amount", 0.0},
-            {"receiver_phone_number", QVariant()},
-            {"status", "Confirmed"},
-            {"note", ""},
-            {"locale_name", "en"},
-            {"money_route", "Safe"}};
+    return LedgerDrafts::deposit(clientId, amount);
 }
 
 } // namespace
@@ -205,9 +189,9 @@ class tst_WorkspaceSyncCoordinator : public QObject
         }
         return counts;
     }
-    Reply<StoredTransaction> createTransaction(const QVariantMap &form)
+    Reply<StoredTransaction> createTransaction(const TransactionDraft &draft)
     {
-        return SignedInStore::wait(LocalLedger::createTransaction(form));
+        return SignedInStore::wait(LocalLedger::createTransaction(draft));
     }
 
 private Q_SLOTS:
@@ -587,7 +571,7 @@ private Q_SLOTS:
         WorkspaceSyncCoordinator::instance().notifyLoggedOut();
         // Writes made meanwhile by the store and a sync request: nothing goes out, not even
         // when the device comes online.
-        SignedInStore::wait(OfflineStore::createTransaction(deposit(ahmad, 100)));
+        SignedInStore::wait(OfflineStore::createTransaction(deposit(ahmad, 100).toStoreForm()));
         auto request = watchTask(WorkspaceSyncCoordinator::instance().requestSync());
         m_source->goOnline();
         passDebounce();
