@@ -2,7 +2,7 @@
 // offline store, never over the network (the server's operations are in net/api_service.h).
 // They answer a typed reply and never throw, except getRecentTransactions, whose store errors
 // reach the caller. A read whose store fails is refused with the store's own message (and code
-// for a coded store error). A write first passes the offline permission gate; once the store
+// for a coded store error); a stored row its record cannot read refuses the read the same way. A write first passes the offline permission gate; once the store
 // has committed it is agreed, whatever happens to the cache mark, the data-changed notice or
 // the sync request after it (those failures are logged), so a caller never retries a write that
 // is already stored.
@@ -14,7 +14,9 @@
 #include "models/client_transaction_row.h"
 #include "models/created_client.h"
 #include "models/reply.h"
+#include "models/report_data.h"
 #include "models/stored_transaction.h"
+#include "models/transaction.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -47,12 +49,14 @@ public:
     static QCoro::Task<Reply<QList<Client>>> getClients();
     // How many clients getClients lists.
     static QCoro::Task<Reply<int>> getClientCount();
-    // At most 500 rows, newest first, from offset; with createdTodayKabul only rows recorded
-    // on the current Kabul day.
-    static QCoro::Task<Reply<QList<QVariantMap>>> getTransactions(int offset = 0,
+    // At most 500 transactions, newest first, from offset; with createdTodayKabul only rows
+    // recorded on the current Kabul day.
+    static QCoro::Task<Reply<QList<Transaction>>> getTransactions(int offset = 0,
                                                                  bool createdTodayKabul = false);
-    // The newest 10 rows.
-    static QCoro::Task<QList<QVariantMap>> getRecentTransactions();
+    // The newest transactions: 10, or fewer when fewer are asked for (the home lists three and
+    // reads no more than it lists).
+    static constexpr int kRecentTransactions = 10;
+    static QCoro::Task<QList<Transaction>> getRecentTransactions(int count = kRecentTransactions);
     // The client's dashboard; "Client not found" for no live active client.
     static QCoro::Task<Reply<QVariantMap>> getClientDashboardForAccountant(QString clientId);
     // Page (from 1) of 100 rows of the client's statement; "Client not found" for no live client.
@@ -61,9 +65,9 @@ public:
                                        std::optional<AccountingPeriodScope> periodScope = {});
     // One balance row per live active client, by name.
     static QCoro::Task<Reply<QList<ClientBalanceRow>>> getAllClientsBalances();
-    // The report map of the period ("yyyy-MM-dd" bounds, each optional), with at most rowLimit
+    // The report of the period ("yyyy-MM-dd" bounds, each optional), with at most rowLimit
     // of its newest rows when a limit is given.
-    static QCoro::Task<Reply<QVariantMap>>
+    static QCoro::Task<Reply<ReportData>>
     getReportsData(std::optional<QString> startDate, std::optional<QString> endDate,
                    AccountingPeriodScope periodScope = AccountingPeriodScope::current,
                    std::optional<int> rowLimit = std::nullopt);
