@@ -303,15 +303,15 @@ QCoro::Task<QList<Transaction>> LocalLedger::getRecentTransactions(int count)
     co_return transactionsOf(rows);
 }
 
-QCoro::Task<Reply<QVariantMap>> LocalLedger::getClientDashboardForAccountant(QString clientId)
+QCoro::Task<Reply<ClientDashboard>> LocalLedger::getClientDashboardForAccountant(QString clientId)
 {
     std::exception_ptr error;
     try {
         QCoro::Task<std::optional<QVariantMap>> load = OfflineStore::clientDashboard(clientId);
         const std::optional<QVariantMap> dashboard = co_await load;
         if (!dashboard)
-            co_return Reply<QVariantMap>::refused(QStringLiteral("Client not found"));
-        co_return Reply<QVariantMap>::agreed(*dashboard);
+            co_return Reply<ClientDashboard>::refused(QStringLiteral("Client not found"));
+        co_return Reply<ClientDashboard>::agreed(ClientDashboard::fromStoreMap(*dashboard));
     } catch (...) {
         error = std::current_exception();
     }

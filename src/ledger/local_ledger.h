@@ -11,6 +11,7 @@
 #include "models/accounting_period_scope.h"
 #include "models/client.h"
 #include "models/client_balance_row.h"
+#include "models/client_dashboard.h"
 #include "models/client_transaction_row.h"
 #include "models/created_client.h"
 #include "models/reply.h"
@@ -58,7 +59,7 @@ public:
     static constexpr int kRecentTransactions = 10;
     static QCoro::Task<QList<Transaction>> getRecentTransactions(int count = kRecentTransactions);
     // The client's dashboard; "Client not found" for no live active client.
-    static QCoro::Task<Reply<QVariantMap>> getClientDashboardForAccountant(QString clientId);
+    static QCoro::Task<Reply<ClientDashboard>> getClientDashboardForAccountant(QString clientId);
     // Page (from 1) of 100 rows of the client's statement; "Client not found" for no live client.
     static QCoro::Task<Reply<QList<ClientTransactionRow>>>
     getClientTransactionsForAccountant(QString clientId, int page,

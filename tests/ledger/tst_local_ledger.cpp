@@ -366,10 +366,14 @@ private Q_SLOTS:
         QCOMPARE(balances.value->first().net(Currency::Dollar), 100.0);
         QCOMPARE(balances.value->last().net(Currency::Dollar), 50.0);
 
-        const Reply<QVariantMap> dashboard =
+        const Reply<ClientDashboard> dashboard =
             wait(LocalLedger::getClientDashboardForAccountant(ahmad));
         QVERIFY(dashboard.value);
-        QVERIFY(dashboard.value->contains("summary"));
+        QCOMPARE(dashboard.value->recentTransactions.size(), 1);
+        QCOMPARE(dashboard.value->recentTransactions.first().senderAmount,
+                 std::optional<double>(100));
+        QCOMPARE(*dashboard.value,
+                 ClientDashboard::fromStoreMap(*wait(OfflineStore::clientDashboard(ahmad))));
         QCOMPARE(said(wait(LocalLedger::getClientDashboardForAccountant("nobody"))),
                  QVariantMap({{"success", false}, {"message", "Client not found"}}));
 
