@@ -2,7 +2,7 @@
 // offline store, never over the network (the server's operations are in net/api_service.h).
 // They answer a typed reply and never throw, except getRecentTransactions, whose store errors
 // reach the caller. A read whose store fails is refused with the store's own message (and code
-// for a coded store error); a stored row its record cannot read refuses the read the same way. A write first passes the offline permission gate; once the store
+// for a coded store error). A write first passes the offline permission gate; once the store
 // has committed it is agreed, whatever happens to the cache mark, the data-changed notice or
 // the sync request after it (those failures are logged), so a caller never retries a write that
 // is already stored.
@@ -51,7 +51,8 @@ public:
     // How many clients getClients lists.
     static QCoro::Task<Reply<int>> getClientCount();
     // At most 500 transactions, newest first, from offset; with createdTodayKabul only rows
-    // recorded on the current Kabul day.
+    // recorded on the current Kabul day. A stored row its record cannot read refuses the page
+    // with the reading's words (the report too; getRecentTransactions throws them).
     static QCoro::Task<Reply<QList<Transaction>>> getTransactions(int offset = 0,
                                                                  bool createdTodayKabul = false);
     // The newest transactions: 10, or fewer when fewer are asked for (the home lists three and
