@@ -303,15 +303,17 @@ QCoro::Task<QList<Transaction>> LocalLedger::getRecentTransactions(int count)
     co_return transactionsOf(rows);
 }
 
-QCoro::Task<Reply<ClientDashboard>> LocalLedger::getClientDashboardForAccountant(QString clientId)
+QCoro::Task<Reply<AccountantClientDashboard>>
+LocalLedger::getClientDashboardForAccountant(QString clientId)
 {
     std::exception_ptr error;
     try {
         QCoro::Task<std::optional<QVariantMap>> load = OfflineStore::clientDashboard(clientId);
         const std::optional<QVariantMap> dashboard = co_await load;
         if (!dashboard)
-            co_return Reply<ClientDashboard>::refused(QStringLiteral("Client not found"));
-        co_return Reply<ClientDashboard>::agreed(ClientDashboard::fromStoreMap(*dashboard));
+            co_return Reply<AccountantClientDashboard>::refused(QStringLiteral("Client not found"));
+        co_return Reply<AccountantClientDashboard>::agreed(
+            AccountantClientDashboard::fromStoreMap(*dashboard));
     } catch (...) {
         error = std::current_exception();
     }

@@ -8,16 +8,15 @@
 // is already stored.
 #pragma once
 
+#include "models/accountant_client_dashboard.h"
 #include "models/accounting_period_scope.h"
 #include "models/client.h"
 #include "models/client_balance_row.h"
-#include "models/client_dashboard.h"
 #include "models/client_transaction_row.h"
 #include "models/created_client.h"
 #include "models/reply.h"
 #include "models/report_data.h"
 #include "models/stored_transaction.h"
-#include "models/transaction.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -54,13 +53,14 @@ public:
     // recorded on the current Kabul day. A stored row its record cannot read refuses the page
     // with the reading's words (the report too; getRecentTransactions throws them).
     static QCoro::Task<Reply<QList<Transaction>>> getTransactions(int offset = 0,
-                                                                 bool createdTodayKabul = false);
+                                                                  bool createdTodayKabul = false);
     // The newest transactions: 10, or fewer when fewer are asked for (the home lists three and
     // reads no more than it lists).
     static constexpr int kRecentTransactions = 10;
     static QCoro::Task<QList<Transaction>> getRecentTransactions(int count = kRecentTransactions);
     // The client's dashboard; "Client not found" for no live active client.
-    static QCoro::Task<Reply<ClientDashboard>> getClientDashboardForAccountant(QString clientId);
+    static QCoro::Task<Reply<AccountantClientDashboard>>
+    getClientDashboardForAccountant(QString clientId);
     // Page (from 1) of 100 rows of the client's statement; "Client not found" for no live client.
     static QCoro::Task<Reply<QList<ClientTransactionRow>>>
     getClientTransactionsForAccountant(QString clientId, int page,

@@ -366,14 +366,14 @@ private Q_SLOTS:
         QCOMPARE(balances.value->first().net(Currency::Dollar), 100.0);
         QCOMPARE(balances.value->last().net(Currency::Dollar), 50.0);
 
-        const Reply<ClientDashboard> dashboard =
+        const Reply<AccountantClientDashboard> dashboard =
             wait(LocalLedger::getClientDashboardForAccountant(ahmad));
         QVERIFY(dashboard.value);
         QCOMPARE(dashboard.value->recentTransactions.size(), 1);
         QCOMPARE(dashboard.value->recentTransactions.first().senderAmount,
                  std::optional<double>(100));
-        QCOMPARE(*dashboard.value,
-                 ClientDashboard::fromStoreMap(*wait(OfflineStore::clientDashboard(ahmad))));
+        QCOMPARE(*dashboard.value, AccountantClientDashboard::fromStoreMap(
+                                       *wait(OfflineStore::clientDashboard(ahmad))));
         QCOMPARE(said(wait(LocalLedger::getClientDashboardForAccountant("nobody"))),
                  QVariantMap({{"success", false}, {"message", "Client not found"}}));
 
@@ -411,7 +411,8 @@ private Q_SLOTS:
                          {stored, odd});
 
         const Reply<QList<Transaction>> page = wait(LocalLedger::getTransactions(0));
-        const Reply<ReportData> report = wait(LocalLedger::getReportsData(std::nullopt, std::nullopt));
+        const Reply<ReportData> report =
+            wait(LocalLedger::getReportsData(std::nullopt, std::nullopt));
         QCOMPARE(bool(page.value), readable);
         QCOMPARE(bool(report.value), readable);
         if (!readable) {

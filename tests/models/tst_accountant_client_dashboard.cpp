@@ -1,7 +1,7 @@
 // A client's dashboard read once from the store's map: each of the six figures is an amount by
 // the ledger's one rule (grouped text included) and is never taken as zero when it does not
 // read; the recent rows are read as the statement reads its rows.
-#include "models/client_dashboard.h"
+#include "models/accountant_client_dashboard.h"
 
 #include <QTest>
 
@@ -11,9 +11,12 @@ namespace {
 
 QVariantMap storedDashboard()
 {
-    const QVariantMap summary{{"total_sent_rial", 10.0},        {"total_sent_afghani", 20.0},
-                              {"total_received_rial", 30.0},    {"total_received_afghani", 40.5},
-                              {"net_rial", 20.0},               {"net_afghani", 20.5}};
+    const QVariantMap summary{{"total_sent_rial", 10.0},
+                              {"total_sent_afghani", 20.0},
+                              {"total_received_rial", 30.0},
+                              {"total_received_afghani", 40.5},
+                              {"net_rial", 20.0},
+                              {"net_afghani", 20.5}};
     const QVariantMap row{{"id", "t1"},
                           {"date_time", "2026-03-20T10:00:00Z"},
                           {"sender_amount", "1,250"},
@@ -42,13 +45,14 @@ QVariantMap with(const char *key, const QVariant &value)
 
 } // namespace
 
-class tst_ClientDashboard : public QObject
+class tst_AccountantClientDashboard : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void readsFiguresAndRows()
     {
-        const ClientDashboard d = ClientDashboard::fromStoreMap(storedDashboard());
+        const AccountantClientDashboard d =
+            AccountantClientDashboard::fromStoreMap(storedDashboard());
         QCOMPARE(d.totalSentRial, 10.0);
         QCOMPARE(d.totalSentAfghani, 20.0);
         QCOMPARE(d.totalReceivedRial, 30.0);
@@ -59,9 +63,9 @@ private Q_SLOTS:
         QCOMPARE(d.recentTransactions.first().id, std::optional<QString>("t1"));
         QCOMPARE(d.recentTransactions.first().senderAmount, std::optional<double>(1250));
 
-        QCOMPARE(ClientDashboard::fromStoreMap(withSummary("net_rial", "-1,500")).netRial,
+        QCOMPARE(AccountantClientDashboard::fromStoreMap(withSummary("net_rial", "-1,500")).netRial,
                  -1500.0);
-        QVERIFY(ClientDashboard::fromStoreMap(with("recent_transactions", QVariantList()))
+        QVERIFY(AccountantClientDashboard::fromStoreMap(with("recent_transactions", QVariantList()))
                     .recentTransactions.isEmpty());
     }
 
@@ -78,8 +82,8 @@ private Q_SLOTS:
         QTest::newRow("figure of another type")
             << withSummary("total_sent_afghani", QVariantList{1}) << "total_sent_afghani";
         QTest::newRow("summary not a map") << with("summary", 5) << "summary";
-        QTest::newRow("no recent rows") << with("recent_transactions", QVariant())
-                                        << "recent_transactions";
+        QTest::newRow("no recent rows")
+            << with("recent_transactions", QVariant()) << "recent_transactions";
         QTest::newRow("recent row not a map")
             << with("recent_transactions", QVariantList{"t1"}) << "recent_transactions";
     }
@@ -88,7 +92,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, stored);
         QFETCH(QString, named);
         try {
-            ClientDashboard::fromStoreMap(stored);
+            AccountantClientDashboard::fromStoreMap(stored);
             QFAIL("an unreadable dashboard was read");
         } catch (const std::invalid_argument &e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(named), e.what());
@@ -96,5 +100,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ClientDashboard)
-#include "tst_client_dashboard.moc"
+QTEST_GUILESS_MAIN(tst_AccountantClientDashboard)
+#include "tst_accountant_client_dashboard.moc"

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QVariantMap>
 
-struct ClientDashboard
+struct AccountantClientDashboard
 {
     // Sent is what the client paid out (withdrawals), received what came in (deposits).
     double totalSentRial = 0;
@@ -22,7 +22,7 @@ struct ClientDashboard
     // Throws std::invalid_argument naming the key when "summary" is not a map, one of its six
     // figures is no amount (missing, null or another type: never taken as zero), or
     // "recent_transactions" is not a list of maps.
-    static ClientDashboard fromStoreMap(const QVariantMap &dashboard);
+    static AccountantClientDashboard fromStoreMap(const QVariantMap &dashboard);
 
-    bool operator==(const ClientDashboard &) const = default;
+    bool operator==(const AccountantClientDashboard &) const = default;
 };

@@ -1,4 +1,4 @@
-#include "models/client_dashboard.h"
+#include "models/accountant_client_dashboard.h"
 
 #include "models/ledger_amount.h"
 
@@ -22,13 +22,13 @@ double figure(const QVariantMap &summary, const char *key)
 
 } // namespace
 
-ClientDashboard ClientDashboard::fromStoreMap(const QVariantMap &dashboard)
+AccountantClientDashboard AccountantClientDashboard::fromStoreMap(const QVariantMap &dashboard)
 {
     const QVariant summaryValue = dashboard.value(QStringLiteral("summary"));
     if (summaryValue.typeId() != QMetaType::QVariantMap)
         fail(QStringLiteral("summary"), "a map");
     const QVariantMap summary = summaryValue.toMap();
-    ClientDashboard d;
+    AccountantClientDashboard d;
     d.totalSentRial = figure(summary, "total_sent_rial");
     d.totalSentAfghani = figure(summary, "total_sent_afghani");
     d.totalReceivedRial = figure(summary, "total_received_rial");
