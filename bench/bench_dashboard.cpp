@@ -297,7 +297,8 @@ int runFloor(int argc, char **argv, const QString &seedFile)
         QCoro::Task<QList<ClientBalanceRow>> balances = OfflineStore::clientBalances();
         QCoro::Task<QVariantMap> activity = OfflineStore::dashboardActivitySummary();
         QCoro::Task<QVariantMap> safe = OfflineStore::safeDashboard();
-        QCoro::Task<QList<QVariantMap>> recent = LocalLedger::getRecentTransactions();
+        QCoro::Task<QList<Transaction>> recent =
+            LocalLedger::getRecentTransactions(DashboardState::kRecentShown);
         const qsizetype rows = (co_await balances).size();
         co_await activity;
         co_await safe;

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kTransactionPageSize = 500;
-constexpr int kRecentTransactions = 10;
 constexpr int kStatementPageSize = 100;
 
 // A failed operation: its text, and its code where it has one. Becomes the refusal of
@@ -125,6 +124,17 @@ Refusal storeFailure(std::exception_ptr error)
         return Refusal{ServiceReply::friendlyNetworkMessage(QStringLiteral("unknown error")),
                        std::nullopt};
     }
+}
+
+// The store's rows as records. Rows come from other devices too; one the record refuses throws
+// with the reading's words, so the read is refused rather than pass for the whole without it.
+QList<Transaction> transactionsOf(const QList<QVariantMap> &rows)
+{
+    QList<Transaction> read;
+    read.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        read.append(Transaction::fromJson(row));
+    return read;
 }
 
 Refusal networkFailure(std::exception_ptr error)
@@ -260,7 +270,7 @@ QCoro::Task<Reply<int>> LocalLedger::getClientCount()
     co_return storeFailure(error);
 }
 
-QCoro::Task<Reply<QList<QVariantMap>>> LocalLedger::getTransactions(int offset,
+QCoro::Task<Reply<QList<Transaction>>> LocalLedger::getTransactions(int offset,
                                                                     bool createdTodayKabul)
 {
     std::exception_ptr error;
@@ -275,29 +285,35 @@ QCoro::Task<Reply<QList<QVariantMap>>> LocalLedger::getTransactions(int offset,
             });
         }
         const qsizetype from = std::clamp<qsizetype>(offset, 0, rows.size());
-        co_return Reply<QList<QVariantMap>>::agreed(rows.mid(from, kTransactionPageSize));
+        // Only the page is read into records: the store answers the whole ledger.
+        co_return Reply<QList<Transaction>>::agreed(
+            transactionsOf(rows.mid(from, kTransactionPageSize)));
     } catch (...) {
         error = std::current_exception();
     }
     co_return storeFailure(error);
 }
 
-QCoro::Task<QList<QVariantMap>> LocalLedger::getRecentTransactions()
+QCoro::Task<QList<Transaction>> LocalLedger::getRecentTransactions(int count)
 {
     // The newest rows straight from the database: the dashboard must not read the whole ledger.
-    QCoro::Task<QList<QVariantMap>> load = OfflineStore::transactions(kRecentTransactions);
-    co_return co_await load;
+    QCoro::Task<QList<QVariantMap>> load =
+        OfflineStore::transactions(std::clamp(count, 0, kRecentTransactions));
+    const QList<QVariantMap> rows = co_await load;
+    co_return transactionsOf(rows);
 }
 
-QCoro::Task<Reply<QVariantMap>> LocalLedger::getClientDashboardForAccountant(QString clientId)
+QCoro::Task<Reply<AccountantClientDashboard>>
+LocalLedger::getClientDashboardForAccountant(QString clientId)
 {
     std::exception_ptr error;
     try {
         QCoro::Task<std::optional<QVariantMap>> load = OfflineStore::clientDashboard(clientId);
         const std::optional<QVariantMap> dashboard = co_await load;
         if (!dashboard)
-            co_return Reply<QVariantMap>::refused(QStringLiteral("Client not found"));
-        co_return Reply<QVariantMap>::agreed(*dashboard);
+            co_return Reply<AccountantClientDashboard>::refused(QStringLiteral("Client not found"));
+        co_return Reply<AccountantClientDashboard>::agreed(
+            AccountantClientDashboard::fromStoreMap(*dashboard));
     } catch (...) {
         error = std::current_exception();
     }
@@ -343,17 +359,17 @@ QCoro::Task<Reply<QList<ClientBalanceRow>>> LocalLedger::getAllClientsBalances()
     co_return storeFailure(error);
 }
 
-QCoro::Task<Reply<QVariantMap>> LocalLedger::getReportsData(std::optional<QString> startDate,
-                                                            std::optional<QString> endDate,
-                                                            AccountingPeriodScope periodScope,
-                                                            std::optional<int> rowLimit)
+QCoro::Task<Reply<ReportData>> LocalLedger::getReportsData(std::optional<QString> startDate,
+                                                           std::optional<QString> endDate,
+                                                           AccountingPeriodScope periodScope,
+                                                           std::optional<int> rowLimit)
 {
     std::exception_ptr error;
     try {
         QCoro::Task<QVariantMap> load =
             OfflineStore::reportData(startDate, endDate, periodScope, rowLimit);
         const QVariantMap report = co_await load;
-        co_return Reply<QVariantMap>::agreed(report);
+        co_return Reply<ReportData>::agreed(ReportData::fromApiResponse(report));
     } catch (...) {
         error = std::current_exception();
     }

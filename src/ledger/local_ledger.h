@@ -8,6 +8,7 @@
 // is already stored.
 #pragma once
 
+#include "models/accountant_client_dashboard.h"
 #include "models/accounting_period_scope.h"
 #include "models/client.h"
 #include "models/client_balance_row.h"
@@ -16,6 +17,7 @@
 #include "models/created_client.h"
 #include "models/new_client.h"
 #include "models/reply.h"
+#include "models/report_data.h"
 #include "models/stored_transaction.h"
 #include "models/transaction_draft.h"
 
@@ -50,23 +52,27 @@ public:
     static QCoro::Task<Reply<QList<Client>>> getClients();
     // How many clients getClients lists.
     static QCoro::Task<Reply<int>> getClientCount();
-    // At most 500 rows, newest first, from offset; with createdTodayKabul only rows recorded
-    // on the current Kabul day.
-    static QCoro::Task<Reply<QList<QVariantMap>>> getTransactions(int offset = 0,
-                                                                 bool createdTodayKabul = false);
-    // The newest 10 rows.
-    static QCoro::Task<QList<QVariantMap>> getRecentTransactions();
+    // At most 500 transactions, newest first, from offset; with createdTodayKabul only rows
+    // recorded on the current Kabul day. A stored row its record cannot read refuses the page
+    // with the reading's words (the report too; getRecentTransactions throws them).
+    static QCoro::Task<Reply<QList<Transaction>>> getTransactions(int offset = 0,
+                                                                  bool createdTodayKabul = false);
+    // The newest transactions: 10, or fewer when fewer are asked for (the home lists three and
+    // reads no more than it lists).
+    static constexpr int kRecentTransactions = 10;
+    static QCoro::Task<QList<Transaction>> getRecentTransactions(int count = kRecentTransactions);
     // The client's dashboard; "Client not found" for no live active client.
-    static QCoro::Task<Reply<QVariantMap>> getClientDashboardForAccountant(QString clientId);
+    static QCoro::Task<Reply<AccountantClientDashboard>>
+    getClientDashboardForAccountant(QString clientId);
     // Page (from 1) of 100 rows of the client's statement; "Client not found" for no live client.
     static QCoro::Task<Reply<QList<ClientTransactionRow>>>
     getClientTransactionsForAccountant(QString clientId, int page,
                                        std::optional<AccountingPeriodScope> periodScope = {});
     // One balance row per live active client, by name.
     static QCoro::Task<Reply<QList<ClientBalanceRow>>> getAllClientsBalances();
-    // The report map of the period ("yyyy-MM-dd" bounds, each optional), with at most rowLimit
+    // The report of the period ("yyyy-MM-dd" bounds, each optional), with at most rowLimit
     // of its newest rows when a limit is given.
-    static QCoro::Task<Reply<QVariantMap>>
+    static QCoro::Task<Reply<ReportData>>
     getReportsData(std::optional<QString> startDate, std::optional<QString> endDate,
                    AccountingPeriodScope periodScope = AccountingPeriodScope::current,
                    std::optional<int> rowLimit = std::nullopt);

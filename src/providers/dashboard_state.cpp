@@ -49,13 +49,10 @@ DashboardState::Sources DashboardState::Sources::standard()
             },
             [] { return SafeState::storedSummary(); },
             []() -> QCoro::Task<Reply<QList<Transaction>>> {
-                QCoro::Task<QList<QVariantMap>> reading = LocalLedger::getRecentTransactions();
-                const QList<QVariantMap> rows = co_await std::move(reading);
-                // Only the rows the home shows are read into records.
-                QList<Transaction> recent;
-                for (qsizetype i = 0; i < rows.size() && recent.size() < kRecentShown; ++i)
-                    recent.append(Transaction::fromJson(rows.at(i)));
-                co_return Reply<QList<Transaction>>::agreed(std::move(recent));
+                // Only the rows the home shows are read.
+                QCoro::Task<QList<Transaction>> reading =
+                    LocalLedger::getRecentTransactions(kRecentShown);
+                co_return Reply<QList<Transaction>>::agreed(co_await std::move(reading));
             },
             []() -> QCoro::Task<bool> {
                 bool pulled = true;

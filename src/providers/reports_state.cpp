@@ -6,8 +6,6 @@
 
 #include <QTimeZone>
 
-#include <stdexcept>
-
 namespace {
 
 const QString kRial = QStringLiteral("تومان بانکی");
@@ -33,54 +31,17 @@ ReportsState::Sources ReportsState::Sources::standard()
 {
     Sources sources;
     sources.reportsData = [](std::optional<QString> start, std::optional<QString> end,
-                           AccountingPeriodScope scope,
-                           std::optional<int> rowLimit) -> QCoro::Task<Reply<ReportData>> {
-        auto reading = LocalLedger::getReportsData(start, end, scope, rowLimit);
-        const Reply<QVariantMap> stored = co_await std::move(reading);
-        co_return readReport(stored);
+                             AccountingPeriodScope scope, std::optional<int> rowLimit) {
+        return LocalLedger::getReportsData(start, end, scope, rowLimit);
     };
-    sources.fetchAllTransactions = []() -> QCoro::Task<Reply<QList<Transaction>>> {
-        QVariantList rows;
-        try {
-            auto reading = ReportTransactionPages::fetchAll(ReportTransactionPages::storeReader());
-            rows = co_await std::move(reading);
-        } catch (const ReportTransactionPages::FetchError &e) {
-            co_return Reply<QList<Transaction>>::refused(e.message());
-        }
-        co_return readTransactions(rows);
+    sources.fetchAllTransactions = [] {
+        return ReportTransactionPages::fetchAll(ReportTransactionPages::storeReader());
     };
     sources.deleteTransaction = [](QString id) -> QCoro::Task<Reply<Done>> {
         auto deleting = LocalLedger::deleteTransaction(id);
         co_return co_await std::move(deleting);
     };
     return sources;
-}
-
-Reply<ReportData> ReportsState::readReport(const Reply<QVariantMap> &stored)
-{
-    if (!stored.value)
-        return Reply<ReportData>::refused(stored.message, stored.code);
-    try {
-        return Reply<ReportData>::agreed(ReportData::fromApiResponse(*stored.value));
-    } catch (const std::exception &e) {
-        return Reply<ReportData>::refused(QString::fromUtf8(e.what()));
-    }
-}
-
-Reply<QList<Transaction>> ReportsState::readTransactions(const QVariantList &rows)
-{
-    QList<Transaction> read;
-    read.reserve(rows.size());
-    try {
-        for (const QVariant &row : rows) {
-            if (row.typeId() != QMetaType::QVariantMap)
-                throw std::invalid_argument("a transaction is not an object");
-            read.append(Transaction::fromJson(row.toMap()));
-        }
-    } catch (const std::exception &e) {
-        return Reply<QList<Transaction>>::refused(QString::fromUtf8(e.what()));
-    }
-    return Reply<QList<Transaction>>::agreed(std::move(read));
 }
 
 const QStringList &ReportsState::currencyKeys()

@@ -30,7 +30,8 @@ public:
     struct Sources
     {
         // The report of a range and scope: its totals over every row, and at most rowLimit
-        // of its newest rows (all rows without a limit).
+        // of its newest rows (all rows without a limit). The ledger reads it once; a stored
+        // report or row it cannot read is refused, so nothing half-read reaches the figures.
         std::function<QCoro::Task<Reply<ReportData>>(std::optional<QString> start,
                                                      std::optional<QString> end,
                                                      AccountingPeriodScope scope,
@@ -52,13 +53,6 @@ public:
         double withdrawals = 0;
         double net = 0;
     };
-
-    // The store's answers, read once where they arrive: a refusal as given; a report or a row
-    // that does not read (a total that is not a number, a count that is not whole, a row the
-    // transaction model refuses) is refused with the reading's text, so nothing half-read
-    // reaches the figures or the pending list.
-    static Reply<ReportData> readReport(const Reply<QVariantMap> &stored);
-    static Reply<QList<Transaction>> readTransactions(const QVariantList &rows);
 
     // The currency keys in their fixed order.
     static const QStringList &currencyKeys();

@@ -8,7 +8,6 @@
 #include "providers/page_outcome.h"
 
 #include <QObject>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>

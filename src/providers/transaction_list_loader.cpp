@@ -89,17 +89,17 @@ QCoro::Task<void> TransactionListLoader::loadTransactions()
         QList<Transaction> result;
         int offset = 0;
         while (true) {
-            QCoro::Task<Reply<QList<QVariantMap>>> read = reader(offset, today);
-            const Reply<QList<QVariantMap>> answer = co_await std::move(read);
-            if (!answer.value)
-                throw std::runtime_error("the page read was refused");
-            QList<Transaction> page;
-            for (const QVariantMap &row : *answer.value)
-                page.append(Transaction::fromJson(row));
-            result.append(page);
-            if (page.isEmpty())
+            QCoro::Task<Reply<QList<Transaction>>> read = reader(offset, today);
+            Reply<QList<Transaction>> answer = co_await std::move(read);
+            if (!answer.value) {
+                const QString why = answer.message.value_or(QStringLiteral("no reason given"));
+                throw std::runtime_error("the page read was refused: " + why.toStdString());
+            }
+            const qsizetype size = answer.value->size();
+            if (size == 0)
                 break;
-            offset += page.size();
+            result.append(std::move(*answer.value));
+            offset += size;
         }
         if (self && g == m_loadGeneration) {
             m_transactions = result;

@@ -21,9 +21,9 @@ public:
     enum class Scope { today, all };
     static constexpr qint64 kFreshMs = 120000;
 
-    // The stored rows of one page from offset.
+    // One page of transactions from offset; a stored row that does not read refuses the page.
     using PageReader =
-        std::function<QCoro::Task<Reply<QList<QVariantMap>>>(int offset, bool createdToday)>;
+        std::function<QCoro::Task<Reply<QList<Transaction>>>(int offset, bool createdToday)>;
 
     // reader: the ledger's transaction list unless given.
     explicit TransactionListLoader(PageReader reader = {}, QObject *parent = nullptr);
@@ -33,7 +33,8 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool isRefreshing() const { return m_isRefreshing; }
     Scope scope() const { return m_scope; }
-    // The last load failed to read (the list keeps what it showed before).
+    // The last load failed to read, a page or a row of it (the list keeps what it showed
+    // before rather than pass for the whole ledger).
     bool lastLoadFailed() const { return m_failed; }
 
     // A different scope loads it; the same scope does nothing.

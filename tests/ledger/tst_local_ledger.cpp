@@ -54,15 +54,18 @@ template <typename T> QVariantMap said(const Reply<T> &reply)
     return answer;
 }
 
-// The rows a read answered: a reply's (none when refused), or the store's own.
-QList<QVariantMap> rowsOf(const Reply<QList<QVariantMap>> &reply)
+// The ids of the transactions a read answered: a reply's (none when refused), or the list's.
+QStringList idsOf(const QList<Transaction> &rows)
 {
-    return reply.value.value_or(QList<QVariantMap>());
+    QStringList ids;
+    for (const Transaction &row : rows)
+        ids << row.id;
+    return ids;
 }
 
-QList<QVariantMap> rowsOf(const QList<QVariantMap> &rows)
+QStringList idsOf(const Reply<QList<Transaction>> &reply)
 {
-    return rows;
+    return idsOf(reply.value.value_or(QList<Transaction>()));
 }
 
 QVariantMap said(const std::optional<LedgerRefusal> &denial)
@@ -367,18 +370,69 @@ private Q_SLOTS:
         QCOMPARE(balances.value->first().net(Currency::Dollar), 100.0);
         QCOMPARE(balances.value->last().net(Currency::Dollar), 50.0);
 
-        const Reply<QVariantMap> dashboard =
+        const Reply<AccountantClientDashboard> dashboard =
             wait(LocalLedger::getClientDashboardForAccountant(ahmad));
         QVERIFY(dashboard.value);
-        QVERIFY(dashboard.value->contains("summary"));
+        QCOMPARE(dashboard.value->recentTransactions.size(), 1);
+        QCOMPARE(dashboard.value->recentTransactions.first().senderAmount,
+                 std::optional<double>(100));
+        QCOMPARE(*dashboard.value, AccountantClientDashboard::fromStoreMap(
+                                       *wait(OfflineStore::clientDashboard(ahmad))));
         QCOMPARE(said(wait(LocalLedger::getClientDashboardForAccountant("nobody"))),
                  QVariantMap({{"success", false}, {"message", "Client not found"}}));
 
-        const Reply<QVariantMap> report = wait(LocalLedger::getReportsData(
+        const Reply<ReportData> report = wait(LocalLedger::getReportsData(
             QString("2026-03-01"), QString("2026-03-31"), AccountingPeriodScope::current));
         QVERIFY(report.value);
-        QCOMPARE(*report.value, wait(OfflineStore::reportData(QString("2026-03-01"),
-                                                              QString("2026-03-31"))));
+        QCOMPARE(report.value->totalDepositDollar, 150.0);
+        QCOMPARE(report.value->totalTransactions, 2);
+        QCOMPARE(report.value->transactions.size(), 2);
+        QCOMPARE(report.value->transactions.first().senderCurrency, Currency::Dollar);
+    }
+
+    // Rows reach the store from other devices too. One whose stamps do not read refuses each
+    // read that lists it (named, not dropped: a list without it would pass for the ledger);
+    // an amount kept as grouped text is its number.
+    void storedRowsAreReadIntoRecords_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("amount with a thousands comma") << "sender_amount" << "1,500" << true;
+        QTest::newRow("date that is no stamp") << "date_time" << "yesterday" << false;
+        QTest::newRow("recording time that is no stamp") << "created_at" << "later" << false;
+    }
+    void storedRowsAreReadIntoRecords()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(bool, readable);
+        const QString ahmad = m_store->addClient("Ahmad", "0700000001");
+        addTransaction(ahmad, 20);
+        const QString odd = addTransaction(ahmad, 1500);
+        m_store->execute(QStringLiteral("UPDATE \"transaction\" SET %1 = ? WHERE tx_id = ?")
+                             .arg(column),
+                         {stored, odd});
+
+        const Reply<QList<Transaction>> page = wait(LocalLedger::getTransactions(0));
+        const Reply<ReportData> report =
+            wait(LocalLedger::getReportsData(std::nullopt, std::nullopt));
+        QCOMPARE(bool(page.value), readable);
+        QCOMPARE(bool(report.value), readable);
+        if (!readable) {
+            QVERIFY(page.message && page.message->contains(column));
+            QVERIFY(report.message && report.message->contains(column));
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                     wait(LocalLedger::getRecentTransactions()));
+            return;
+        }
+        const QList<Transaction> recent = wait(LocalLedger::getRecentTransactions());
+        for (const QList<Transaction> &rows : {*page.value, report.value->transactions, recent}) {
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(idsOf(rows).count(odd), 1);
+            for (const Transaction &row : rows)
+                QCOMPARE(row.senderAmount, row.id == odd ? 1500.0 : 20.0);
+        }
     }
 
     // A stored client the record cannot read refuses the whole list: a list without that
@@ -400,22 +454,21 @@ private Q_SLOTS:
         const QList<QVariantMap> all = wait(OfflineStore::transactions());
         QCOMPARE(all.size(), 505);
 
-        auto ids = [](const auto &answer) {
-            QStringList out;
-            for (const QVariantMap &row : rowsOf(answer))
-                out << row.value("id").toString();
-            return out;
-        };
         QStringList expected;
         for (const QVariantMap &row : all)
             expected << row.value("id").toString();
 
-        QCOMPARE(ids(wait(LocalLedger::getTransactions(0))), expected.mid(0, 500));
-        QCOMPARE(ids(wait(LocalLedger::getTransactions(500))), expected.mid(500));
-        const Reply<QList<QVariantMap>> beyond = wait(LocalLedger::getTransactions(900));
+        QCOMPARE(idsOf(wait(LocalLedger::getTransactions(0))), expected.mid(0, 500));
+        QCOMPARE(idsOf(wait(LocalLedger::getTransactions(500))), expected.mid(500));
+        const Reply<QList<Transaction>> beyond = wait(LocalLedger::getTransactions(900));
         QVERIFY(beyond.value);
         QVERIFY(beyond.value->isEmpty());
-        QCOMPARE(ids(wait(LocalLedger::getRecentTransactions())), expected.mid(0, 10));
+        QCOMPARE(idsOf(wait(LocalLedger::getRecentTransactions())), expected.mid(0, 10));
+        // Fewer when fewer are asked for, never more than ten, and a count below one is none
+        // (the store would read "no limit" as every row).
+        QCOMPARE(idsOf(wait(LocalLedger::getRecentTransactions(3))), expected.mid(0, 3));
+        QCOMPARE(idsOf(wait(LocalLedger::getRecentTransactions(50))), expected.mid(0, 10));
+        QVERIFY(wait(LocalLedger::getRecentTransactions(-1)).isEmpty());
 
         // Statement pages of 100 from page 1.
         const auto pageIds = [](const Reply<QList<ClientTransactionRow>> &answer) {
@@ -446,11 +499,9 @@ private Q_SLOTS:
         m_store->clock().setNow(QDateTime(QDate(2026, 3, 21), QTime(6, 0), Qt::UTC));
         const QString now = addTransaction(ahmad, 3);
 
-        const Reply<QList<QVariantMap>> today = wait(LocalLedger::getTransactions(0, true));
+        const Reply<QList<Transaction>> today = wait(LocalLedger::getTransactions(0, true));
         QVERIFY(today.value);
-        QStringList ids;
-        for (const QVariantMap &row : *today.value)
-            ids << row.value("id").toString();
+        QStringList ids = idsOf(today);
         ids.sort();
         QStringList expected{late, now};
         expected.sort();
@@ -479,7 +530,7 @@ private Q_SLOTS:
     // A store failure of a read names the store's own trouble, not the connection.
     void readFailuresAnswerTheStoreMessage()
     {
-        const Reply<QVariantMap> badDate =
+        const Reply<ReportData> badDate =
             wait(LocalLedger::getReportsData(QString("21/03/2026"), std::nullopt));
         QVERIFY(!badDate.value);
         const QString badDateMessage = badDate.message.value_or(QString());

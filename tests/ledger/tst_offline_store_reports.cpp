@@ -215,7 +215,7 @@ private Q_SLOTS:
         sources.reportsData = [report](std::optional<QString>, std::optional<QString>,
                                      AccountingPeriodScope,
                                      std::optional<int>) -> QCoro::Task<Reply<ReportData>> {
-            co_return ReportsState::readReport(Reply<QVariantMap>::agreed(report));
+            co_return Reply<ReportData>::agreed(ReportData::fromApiResponse(report));
         };
         ReportsState state(sources, false);
         awaitTask(state.loadReportsData());

@@ -47,7 +47,9 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::newRow("kept total as text") << "total_deposit_rial" << QVariant("12");
         QTest::newRow("unkept total as text") << "total_commission_afghani" << QVariant("1");
+        QTest::newRow("total with a thousands comma") << "total_deposit_afghani" << QVariant("1,500");
         QTest::newRow("count as real") << "total_transactions" << QVariant(2.0);
+        QTest::newRow("count not whole") << "total_transactions" << QVariant(2.5);
         QTest::newRow("pending as text") << "pending_transactions" << QVariant("1");
         QTest::newRow("transactions not a list") << "transactions" << QVariant("x");
         QTest::newRow("element not a map") << "transactions" << QVariant(QVariantList{1});

@@ -1,8 +1,6 @@
 // Reading every transaction for the report page by page: the offsets asked for, where it stops,
-// rows in their canonical form, and a failed page failing the whole read.
+// the records in order, and a refused page refusing the whole read.
 #include "providers/report_transaction_pages.h"
-
-#include "models/transaction.h"
 
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -11,7 +9,7 @@ using namespace ReportTransactionPages;
 
 namespace {
 
-QVariantMap transactionJson(int n)
+Transaction transaction(int n)
 {
     Transaction t;
     t.id = QStringLiteral("t%1").arg(n);
@@ -22,34 +20,24 @@ QVariantMap transactionJson(int n)
     t.senderAmount = n;
     t.senderCurrency = Currency::Dollar;
     t.status = Status::Confirmed;
-    QVariantMap json = t.toJson();
-    json.insert(QStringLiteral("id"), t.id);
-    json.insert(QStringLiteral("created_at"), t.createdAt.toString(Qt::ISODateWithMs));
-    return json;
+    return t;
+}
+
+QList<Transaction> page(int from, int to)
+{
+    QList<Transaction> list;
+    for (int i = from; i < to; ++i)
+        list.append(transaction(i));
+    return list;
 }
 
 // A reader over `total` transactions that records the offsets asked for.
 PageReader pages(int total, QList<int> *offsets)
 {
-    return [total, offsets](int offset) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+    return [total, offsets](int offset) -> QCoro::Task<Reply<QList<Transaction>>> {
         offsets->append(offset);
-        QList<QVariantMap> list;
-        for (int i = offset; i < std::min(total, offset + 500); ++i)
-            list.append(transactionJson(i));
-        co_return Reply<QList<QVariantMap>>::agreed(list);
+        co_return Reply<QList<Transaction>>::agreed(page(offset, std::min(total, offset + 500)));
     };
-}
-
-// The error message of a fetch that fails, caught inside a coroutine; empty when none.
-QCoro::Task<QString> fetchError(PageReader reader)
-{
-    try {
-        auto fetch = fetchAll(std::move(reader));
-        co_await fetch;
-    } catch (const FetchError &e) {
-        co_return e.message();
-    }
-    co_return QString();
 }
 
 } // namespace
@@ -70,36 +58,31 @@ private Q_SLOTS:
     {
         QFETCH(int, total);
         QList<int> offsets;
-        const QVariantList rows = QCoro::waitFor(fetchAll(pages(total, &offsets)));
+        const Reply<QList<Transaction>> rows = QCoro::waitFor(fetchAll(pages(total, &offsets)));
         QTEST(offsets, "offsets");
-        QCOMPARE(rows.size(), total);
-        if (total > 0) {
-            QCOMPARE(rows.last().toMap().value("id").toString(),
-                     QStringLiteral("t%1").arg(total - 1));
-            QCOMPARE(rows.first().toMap().value("sender_currency").toString(),
-                     QStringLiteral("Dollar"));
-        }
+        QVERIFY(rows.value);
+        QCOMPARE(*rows.value, page(0, total));
     }
 
     void failedPage()
     {
         int calls = 0;
-        auto reader = [&calls](int offset) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+        auto reader = [&calls](int offset) -> QCoro::Task<Reply<QList<Transaction>>> {
             ++calls;
-            if (offset == 0) {
-                QList<QVariantMap> list;
-                for (int i = 0; i < 500; ++i)
-                    list.append(transactionJson(i));
-                co_return Reply<QList<QVariantMap>>::agreed(list);
-            }
-            co_return Reply<QList<QVariantMap>>::refused(std::nullopt);
+            if (offset == 0)
+                co_return Reply<QList<Transaction>>::agreed(page(0, 500));
+            co_return Reply<QList<Transaction>>::refused(std::nullopt);
         };
-        QCOMPARE(QCoro::waitFor(fetchError(reader)), u"دریافت معاملات ناموفق بود"_qs);
+        const Reply<QList<Transaction>> unsaid = QCoro::waitFor(fetchAll(reader));
+        QVERIFY(!unsaid.value);
+        QCOMPARE(unsaid.message, std::optional<QString>(u"دریافت معاملات ناموفق بود"_qs));
         QCOMPARE(calls, 2);
-        auto withMessage = [](int) -> QCoro::Task<Reply<QList<QVariantMap>>> {
-            co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("offline"));
+        auto withMessage = [](int) -> QCoro::Task<Reply<QList<Transaction>>> {
+            co_return Reply<QList<Transaction>>::refused(QStringLiteral("offline"));
         };
-        QCOMPARE(QCoro::waitFor(fetchError(withMessage)), QStringLiteral("offline"));
+        const Reply<QList<Transaction>> said = QCoro::waitFor(fetchAll(withMessage));
+        QVERIFY(!said.value);
+        QCOMPARE(said.message, std::optional<QString>(QStringLiteral("offline")));
     }
 };
 

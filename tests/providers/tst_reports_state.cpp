@@ -31,7 +31,7 @@ struct FakeLedger
     QList<std::optional<int>> limits;
     QVariantMap answer;
     bool fail = false;
-    QVariantList all;
+    QList<Transaction> all;
     enum class Failure { none, refused, thrown };
     Failure failPending = Failure::none;
     int pendingReads = 0;
@@ -54,7 +54,7 @@ struct FakeLedger
                 throw std::runtime_error("page failed");
             if (failPending == Failure::refused)
                 co_return Reply<QList<Transaction>>::refused(QStringLiteral("page failed"));
-            co_return ReportsState::readTransactions(all);
+            co_return Reply<QList<Transaction>>::agreed(all);
         };
         p.deleteTransaction = [](QString) -> QCoro::Task<Reply<Done>> {
             co_return Reply<Done>::refused(std::nullopt);
@@ -87,88 +87,6 @@ class TestReportsState : public QObject
 private slots:
     void init() { Clock::setInstance(&m_clock); }
     void cleanup() { Clock::setInstance(nullptr); }
-
-    // The store's report is read once where it arrives; a total or count of another kind, or a
-    // row that does not read, refuses the whole report instead of reaching the figures.
-    void reportAnswersRead_data()
-    {
-        QTest::addColumn<QVariant>("stored");
-        QTest::addColumn<bool>("agreed");
-        QTest::addColumn<double>("afghaniDeposits");
-        QTest::addColumn<int>("rows");
-        const QVariantMap good = reportMap(
-            {tx(QStringLiteral("1"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"),
-                QStringLiteral("Confirmed"), 0)},
-            1500);
-        const auto with = [&good](const char *key, const QVariant &value) {
-            QVariantMap m = good;
-            m.insert(QLatin1String(key), value);
-            return QVariant::fromValue(Reply<QVariantMap>::agreed(m));
-        };
-        QVariantMap noStamp = tx(QStringLiteral("2"), QStringLiteral("Deposit"), 5,
-                                 QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 0);
-        noStamp.remove(QStringLiteral("date_time"));
-        QTest::newRow("readable") << QVariant::fromValue(Reply<QVariantMap>::agreed(good)) << true
-                                  << 1500.0 << 1;
-        QTest::newRow("null total reads as none")
-            << with("total_deposit_afghani", QVariant()) << true << 0.0 << 1;
-        QTest::newRow("total with a thousands comma")
-            << with("total_deposit_afghani", "1,500") << false << 0.0 << 0;
-        QTest::newRow("total as text") << with("total_withdrawal_dollar", "40") << false << 0.0 << 0;
-        QTest::newRow("count not whole") << with("total_transactions", 2.5) << false << 0.0 << 0;
-        QTest::newRow("rows not a list") << with("transactions", good) << false << 0.0 << 0;
-        QTest::newRow("row not an object")
-            << with("transactions", QVariantList{QStringLiteral("1")}) << false << 0.0 << 0;
-        QTest::newRow("row without a date")
-            << with("transactions", QVariantList{noStamp}) << false << 0.0 << 0;
-        QTest::newRow("refused") << QVariant::fromValue(Reply<QVariantMap>::refused(
-                                        QStringLiteral("denied"), QStringLiteral("offline")))
-                                 << false << 0.0 << 0;
-    }
-    void reportAnswersRead()
-    {
-        QFETCH(QVariant, stored);
-        QFETCH(bool, agreed);
-        QFETCH(double, afghaniDeposits);
-        QFETCH(int, rows);
-        const Reply<QVariantMap> given = stored.value<Reply<QVariantMap>>();
-        const Reply<ReportData> read = ReportsState::readReport(given);
-        QCOMPARE(read.value.has_value(), agreed);
-        if (!agreed) {
-            if (!given.value) {
-                QCOMPARE(read.message, given.message);
-                QCOMPARE(read.code, given.code);
-            } else {
-                QVERIFY(read.message && !read.message->isEmpty());
-            }
-            return;
-        }
-        QCOMPARE(read.value->totalDepositAfghani, afghaniDeposits);
-        QCOMPARE(read.value->transactions.size(), rows);
-        QCOMPARE(read.value->transactions.first().id, QStringLiteral("1"));
-        QCOMPARE(read.value->totalTransactions, 3);
-    }
-
-    // Every row of the pending read is read whole; one that does not read refuses the read.
-    void transactionRowsRead()
-    {
-        const QVariantMap pending = tx(QStringLiteral("p"), QStringLiteral("Deposit"), 5,
-                                       QStringLiteral("Dollar"), QStringLiteral("Pending"), 0);
-        // An amount the store wrote with a thousands comma reads as the transaction model reads
-        // it; a row without its currency does not read at all.
-        QVariantMap commaAmount = pending;
-        commaAmount.insert(QStringLiteral("sender_amount"), QStringLiteral("1,500"));
-        QVariantMap noCurrency = pending;
-        noCurrency.remove(QStringLiteral("sender_currency"));
-        const Reply<QList<Transaction>> read = ReportsState::readTransactions({pending, commaAmount});
-        QVERIFY(read.value);
-        QCOMPARE(read.value->size(), 2);
-        QCOMPARE(read.value->first().status, Status::Pending);
-        QCOMPARE(read.value->at(1).senderAmount, 1500.0);
-        QVERIFY(!ReportsState::readTransactions({pending, noCurrency}).value);
-        QVERIFY(!ReportsState::readTransactions({pending, QStringLiteral("p")}).value);
-        QVERIFY(ReportsState::readTransactions({}).value->isEmpty());
-    }
 
     void figuresAreTheStoresTotalsOverEveryRow()
     {
@@ -302,8 +220,8 @@ private slots:
     {
         QFETCH(int, failure);
         FakeLedger ledger;
-        ledger.all = {tx(QStringLiteral("1"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"), QStringLiteral("Pending"), 0),
-                      tx(QStringLiteral("2"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 0)};
+        ledger.all = {Transaction::fromJson(tx(QStringLiteral("1"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"), QStringLiteral("Pending"), 0)),
+                      Transaction::fromJson(tx(QStringLiteral("2"), QStringLiteral("Deposit"), 5, QStringLiteral("Dollar"), QStringLiteral("Confirmed"), 0))};
         ledger.failPending = FakeLedger::Failure(failure);
         ReportsState state(ledger.sources(), true);
         QSignalSpy asked(&state, &ReportsState::pendingDialogRequested);

@@ -10,6 +10,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -47,12 +48,12 @@ struct CountingReader
     {
         const int n = rows;
         auto counter = calls;
-        return [n, counter](int offset, bool) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+        return [n, counter](int offset, bool) -> QCoro::Task<Reply<QList<Transaction>>> {
             ++*counter;
-            QList<QVariantMap> page;
+            QList<Transaction> page;
             for (int i = offset; i < qMin(n, offset + 500); ++i)
-                page << row(i);
-            co_return Reply<QList<QVariantMap>>::agreed(page);
+                page << Transaction::fromJson(row(i));
+            co_return Reply<QList<Transaction>>::agreed(page);
         };
     }
 };
@@ -225,12 +226,12 @@ private Q_SLOTS:
     {
         std::shared_ptr<QList<bool>> asked = std::make_shared<QList<bool>>();
         TransactionListLoader loader(
-            [asked](int offset, bool today) -> QCoro::Task<Reply<QList<QVariantMap>>> {
+            [asked](int offset, bool today) -> QCoro::Task<Reply<QList<Transaction>>> {
             asked->append(today);
-            QList<QVariantMap> page;
+            QList<Transaction> page;
             if (offset == 0)
-                page << row(today ? 1 : 2);
-            co_return Reply<QList<QVariantMap>>::agreed(page);
+                page << Transaction::fromJson(row(today ? 1 : 2));
+            co_return Reply<QList<Transaction>>::agreed(page);
         });
         waitFor(loader.loadTransactions());
         loader.setScope(TransactionListLoader::Scope::today);
@@ -245,13 +246,63 @@ private Q_SLOTS:
 
     void failedReadKeepsTheListAndSaysSo()
     {
-        TransactionListLoader loader([](int, bool) -> QCoro::Task<Reply<QList<QVariantMap>>> {
-            co_return Reply<QList<QVariantMap>>::refused(QStringLiteral("x"));
+        TransactionListLoader loader([](int, bool) -> QCoro::Task<Reply<QList<Transaction>>> {
+            co_return Reply<QList<Transaction>>::refused(QStringLiteral("x"));
         });
         waitFor(loader.loadTransactions());
         QVERIFY(loader.lastLoadFailed());
         QVERIFY(loader.transactions().isEmpty());
         QVERIFY(!loader.isLoading());
+    }
+
+    // A stored row the record cannot read fails the load through the real store: the list keeps
+    // what it showed and says it failed, rather than pass for the ledger without that row. An
+    // amount kept as grouped text is listed as its number.
+    void unreadableStoredRowFailsTheLoad_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("amount with a thousands comma") << "sender_amount" << "1,500" << true;
+        QTest::newRow("date that is no stamp") << "date_time" << "yesterday" << false;
+        QTest::newRow("recording time that is no stamp") << "created_at" << "2026-13-40" << false;
+    }
+    void unreadableStoredRowFailsTheLoad()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(bool, listed);
+        const QString a = m_store->addClient("Ahmad", "0700000001");
+        auto create = [&](double amount) {
+            QVariantMap form = row(0);
+            form.remove("id");
+            form.insert("sender_id", a);
+            form.insert("sender_amount", amount);
+            return SignedInStore::wait(OfflineStore::createTransaction(form))
+                .value("id")
+                .toString();
+        };
+        create(20);
+        TransactionListLoader loader;
+        waitFor(loader.loadTransactions());
+        QCOMPARE(loader.transactions().size(), 1);
+
+        const QString odd = create(1500);
+        m_store->execute(
+            QStringLiteral("UPDATE \"transaction\" SET %1 = ? WHERE tx_id = ?").arg(column),
+            {stored, odd});
+        waitFor(TransactionCacheService::markDirty());
+        waitFor(loader.loadTransactions());
+        QCOMPARE(loader.lastLoadFailed(), !listed);
+        QVERIFY(!loader.isLoading() && !loader.isRefreshing());
+        QCOMPARE(loader.transactions().size(), listed ? 2 : 1);
+        if (listed) {
+            const auto it = std::find_if(loader.transactions().cbegin(),
+                                         loader.transactions().cend(),
+                                         [&odd](const Transaction &t) { return t.id == odd; });
+            QVERIFY(it != loader.transactions().cend());
+            QCOMPARE(it->senderAmount, 1500.0);
+        }
     }
 
     // Today's scope is the Kabul day the row was recorded, not its transaction date.

@@ -51,7 +51,7 @@ struct Ledger
                                std::optional<int>) -> QCoro::Task<Reply<ReportData>> {
             if (fail)
                 co_return Reply<ReportData>::refused(std::nullopt);
-            co_return ReportsState::readReport(Reply<QVariantMap>::agreed(
+            co_return Reply<ReportData>::agreed(ReportData::fromApiResponse(
                  QVariantMap{{QStringLiteral("total_deposit_afghani"), 0},
                              {QStringLiteral("total_withdrawal_afghani"), 0},
                              {QStringLiteral("total_deposit_rial"), 0},
@@ -66,7 +66,10 @@ struct Ledger
                              {QStringLiteral("transactions"), rows}}));
         };
         p.fetchAllTransactions = [this]() -> QCoro::Task<Reply<QList<Transaction>>> {
-            co_return ReportsState::readTransactions(rows);
+            QList<Transaction> read;
+            for (const QVariant &row : rows)
+                read.append(Transaction::fromJson(row.toMap()));
+            co_return Reply<QList<Transaction>>::agreed(read);
         };
         p.deleteTransaction = [](QString) -> QCoro::Task<Reply<Done>> {
             co_return Reply<Done>::refused(QStringLiteral("denied"));
