@@ -130,7 +130,7 @@ QCoro::Task<ClientLifecycleOutcome> ClientListState::preflight(Client client)
     QPointer<ClientListState> self(this);
     ClientLifecycleOutcome outcome;
     try {
-        QCoro::Task<QVariantMap> checking = m_sources.lifecycle.preflight(client.id);
+        QCoro::Task<ArchivePreflight> checking = m_sources.lifecycle.preflight(client.id);
         outcome.preflight = co_await std::move(checking);
         outcome.ok = true;
     } catch (...) {
@@ -143,20 +143,12 @@ QCoro::Task<ClientLifecycleOutcome> ClientListState::preflight(Client client)
     co_return outcome;
 }
 
-bool ClientListState::canArchive(const QVariantMap &preflight)
-{
-    return ServiceReply::isTrue(preflight.value(QStringLiteral("can_archive")));
-}
-
 QCoro::Task<ClientLifecycleOutcome> ClientListState::changeLifecycle(Client client, bool closing,
-                                                                     QVariantMap preflight,
+                                                                     ArchivePreflight preflight,
                                                                      QString reason, PageTell tell)
 {
     QPointer<ClientListState> self(this);
-    bool fromPreflight = false;
-    const qlonglong answered =
-        preflight.value(QStringLiteral("lifecycle_revision")).toString().toLongLong(&fromPreflight);
-    const qlonglong revision = fromPreflight ? answered : client.lifecycleRev;
+    const qlonglong revision = preflight.lifecycleRevision.value_or(client.lifecycleRev);
     ClientLifecycleOutcome outcome;
     try {
         QCoro::Task<QVariantMap> changing =

@@ -309,7 +309,7 @@ private Q_SLOTS:
         gates.preflights[0].setValue(QVariantMap{{"success", true}, {"data", preflight}});
         settle(checking);
         QVERIFY(checking->get().ok);
-        QCOMPARE(ClientListState::canArchive(checking->get().preflight), true);
+        QCOMPARE(checking->get().preflight.canArchive, true);
         auto change = watchTask(
             state.changeLifecycle(client, closing, checking->get().preflight, "why", gates.tell()));
         Gates::settleEvents();
@@ -341,7 +341,7 @@ private Q_SLOTS:
         } catch (const ClientArchiveException &e) {
             QCOMPARE(e.message(), QStringLiteral("Not yet"));
         }
-        QVERIFY(!ClientListState::canArchive({{"can_archive", "true"}}));
+        QVERIFY(!ArchivePreflight::fromJson({{"can_archive", "true"}}).canArchive);
     }
 
     void passwordReset_data()
