@@ -39,8 +39,13 @@ class ClientListState : public QObject
 {
     Q_OBJECT
 public:
-    using PasswordReset = std::function<QCoro::Task<QVariantMap>(
+    // Answers the password the service chose (empty when it sent none).
+    using PasswordReset = std::function<QCoro::Task<Reply<QString>>(
         QString clientId, std::optional<QString> newPassword, bool useRandomPassword)>;
+
+    // The service's answer to a password reset, read where it arrives; a refusal whose message
+    // is no text throws (a malformed answer, not a refusal to show).
+    static Reply<QString> readPasswordReset(const QVariantMap &answer);
 
     // Where the list and the acts go: the local ledger, the client lifecycle service and the
     // REST client, or a test's script.

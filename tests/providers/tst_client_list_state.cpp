@@ -78,12 +78,12 @@ struct Gates
         };
         s.lifecycle = ClientArchiveService(c);
         s.passwordReset = [this](QString id, std::optional<QString> password,
-                                 bool random) -> QCoro::Task<QVariantMap> {
+                                 bool random) -> QCoro::Task<Reply<QString>> {
             log << QStringLiteral("reset %1 %2 %3")
                        .arg(id, password.value_or("-"), random ? "random" : "typed");
             resets.emplaceBack();
             const auto gate = resets.last();
-            co_return co_await gate;
+            co_return ClientListState::readPasswordReset(co_await gate);
         };
         return s;
     }
