@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -23,28 +22,19 @@ QVariantMap objectOf(const QVariant &value, const char *what)
     return value.toMap();
 }
 
-// The accountant's replies, read by the one reader of the service's envelope. Two kinds of
-// answer are malformed rather than refused and throw, so the step shows its own fixed text and
-// never a reader's words: an agreed answer whose record does not read, and a refusal whose
-// "message" is another kind than text.
+// The accountant's replies, read by the one reader of the service's envelope; a refusal keeps
+// its "message" and "code" where sent as text. Two kinds of answer are malformed rather than
+// refused and throw, so the step shows its own fixed text and never a reader's words: an agreed
+// answer whose record does not read, and a refusal whose "message" is another kind than text.
 template <typename T, typename Read> Reply<T> readAccountantReply(const QVariant &reply, Read read)
 {
     const QVariantMap answer = objectOf(reply, "two-factor answer is not an object");
-    std::exception_ptr unreadable;
-    Reply<T> replied = ServiceAnswer::read<T>(answer, [&](const QVariantMap &agreed) -> T {
-        try {
-            return read(agreed);
-        } catch (...) {
-            unreadable = std::current_exception();
-            return T{};
-        }
+    return ServiceAnswer::readOrThrow<T>(answer, read, [](const QVariantMap &refused) {
+        if (!ValueReaders::isNull(refused.value(kMessage)) &&
+            refused.value(kMessage).typeId() != QMetaType::QString)
+            throw std::invalid_argument("two-factor answer: message is not text");
+        return ServiceAnswer::textRefusal<T>(refused);
     });
-    if (unreadable)
-        std::rethrow_exception(unreadable);
-    const QVariant message = answer.value(kMessage);
-    if (!replied.value && !ValueReaders::isNull(message) && message.typeId() != QMetaType::QString)
-        throw std::invalid_argument("two-factor answer: message is not text");
-    return replied;
 }
 
 } // namespace

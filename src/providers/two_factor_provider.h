@@ -76,7 +76,7 @@ public:
     const std::optional<QString> &setupError() const { return m_setupError; }
     bool isVerifying() const { return m_isVerifying; }
     const std::optional<QString> &verificationError() const { return m_verificationError; }
-    // The service's code of the last refused check in its text form, when it sent one.
+    // The service's code of the last refused check, when it sent one as text.
     const std::optional<QString> &verificationErrorCode() const { return m_verificationErrorCode; }
     const std::optional<QStringList> &backupCodes() const { return m_backupCodes; }
     const std::optional<TwoFactorStatus> &twoFactorStatus() const { return m_status; }
