@@ -33,12 +33,14 @@ ClientListState::Sources ClientListState::Sources::standard()
 
 Reply<QString> ClientListState::readPasswordReset(const QVariantMap &answer)
 {
-    const QVariant message = answer.value(QStringLiteral("message"));
-    if (!ValueReaders::isNull(message) && message.typeId() != QMetaType::QString &&
-        !ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
-        throw std::invalid_argument("password reset: the refusal's message is not text");
-    return ServiceAnswer::read<QString>(answer, [](const QVariantMap &agreed) {
+    const auto password = [](const QVariantMap &agreed) {
         return agreed.value(QStringLiteral("data")).toMap().value(QStringLiteral("new_password")).toString();
+    };
+    return ServiceAnswer::readOrThrow<QString>(answer, password, [](const QVariantMap &refused) {
+        const QVariant message = refused.value(QStringLiteral("message"));
+        if (!ValueReaders::isNull(message) && message.typeId() != QMetaType::QString)
+            throw std::invalid_argument("password reset: the refusal's message is not text");
+        return ServiceAnswer::refusal<QString>(refused);
     });
 }
 
