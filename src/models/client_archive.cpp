@@ -114,8 +114,10 @@ ArchivePreflight ArchivePreflight::fromJson(const QVariantMap &data)
 {
     ArchivePreflight preflight;
     preflight.canArchive = ServiceReply::isTrue(data.value(QStringLiteral("can_archive")));
-    preflight.confirmedTransactions = wholeCountOf(data.value(QStringLiteral("confirmed_transactions")));
-    preflight.pendingTransactions = wholeCountOf(data.value(QStringLiteral("pending_transactions")));
+    preflight.confirmedTransactions =
+        wholeCountOf(data.value(QStringLiteral("confirmed_transactions")));
+    preflight.pendingTransactions =
+        wholeCountOf(data.value(QStringLiteral("pending_transactions")));
     preflight.balances = balancesOf(data.value(QStringLiteral("balances")));
     preflight.lifecycleRevision = revisionOf(data.value(QStringLiteral("lifecycle_revision")));
     return preflight;

@@ -231,8 +231,8 @@ Reply<qlonglong> readReceiptScale(const QVariant &answer, qlonglong chosen)
         const QVariant data = agreed.value(QStringLiteral("data"));
         const QVariant accountant = data.toMap().value(QStringLiteral("accountant"));
         const QVariant unit = accountant.toMap().value(QStringLiteral("toman_receipt_scale"));
-        if (data.typeId() != QMetaType::QVariantMap || accountant.typeId() != QMetaType::QVariantMap ||
-            ValueReaders::isNull(unit))
+        if (data.typeId() != QMetaType::QVariantMap ||
+            accountant.typeId() != QMetaType::QVariantMap || ValueReaders::isNull(unit))
             return chosen;
         return wholeNumber(text(unit)).value_or(chosen);
     });

@@ -114,9 +114,11 @@ AccountantSignIn readAccountantSignIn(const QVariantMap &answer)
     if (!ServiceReply::isTrue(answer.value(QStringLiteral("requires_2fa"))))
         return {std::nullopt, readAccountantSession(answer)};
     const std::optional<QString> message = optionalText(answer, kMessage);
-    const QString challenge = optionalText(answer, QStringLiteral("two_fa_token")).value_or(QString());
+    const QString challenge =
+        optionalText(answer, QStringLiteral("two_fa_token")).value_or(QString());
     const QString userId = optionalText(answer, QStringLiteral("user_id")).value_or(QString());
-    const QString userType = optionalText(answer, QStringLiteral("user_type")).value_or(kAccountant);
+    const QString userType =
+        optionalText(answer, QStringLiteral("user_type")).value_or(kAccountant);
     return {LoginResult::makeRequires2FA(message, challenge, userId, userType), {}};
 }
 
@@ -257,9 +259,10 @@ QCoro::Task<void> AuthProvider::loadToken()
                         const QVariant reply = co_await Timeout::bounded(
                             std::move(fetch), kProfileFetchLimitMs, QStringLiteral("profile fetch"));
                         // Only an object can carry the profile; any other answer leaves none.
-                        answer = ServiceAnswer::read<QVariantMap>(reply.toMap(), [](const QVariantMap &agreed) {
-                            return requiredMap(requiredMap(agreed, kData), kAccountant);
-                        });
+                        answer = ServiceAnswer::read<QVariantMap>(
+                            reply.toMap(), [](const QVariantMap &agreed) {
+                                return requiredMap(requiredMap(agreed, kData), kAccountant);
+                            });
                     } catch (const TimeoutException &) {
                     }
                     if (!self)
@@ -456,7 +459,8 @@ QCoro::Task<LoginResult> AuthProvider::verifyAccountant2FA(QString userId, QStri
         const QVariant reply = co_await call;
         if (!self)
             co_return LoginResult::makeFailure(QString());
-        const Reply<Session> answer = readSignInAnswer<Session>(reply.toMap(), readAccountantSession);
+        const Reply<Session> answer =
+            readSignInAnswer<Session>(reply.toMap(), readAccountantSession);
         if (answer.value) {
             co_await completeAccountantSignIn(answer.value->token, answer.value->record);
             co_return LoginResult::makeSuccess(kAccountant);
@@ -482,7 +486,8 @@ QCoro::Task<bool> AuthProvider::accountantRegister(QVariantMap form)
         const QVariant reply = co_await ApiService::accountantRegister(form);
         if (!self)
             co_return false;
-        const Reply<Session> answer = readSignInAnswer<Session>(reply.toMap(), readAccountantSession);
+        const Reply<Session> answer =
+            readSignInAnswer<Session>(reply.toMap(), readAccountantSession);
         if (!answer.value) {
             m_errorMessage = answer.message.value_or(QStringLiteral("ثبت\u200Cنام ناموفق بود"));
             co_return false;

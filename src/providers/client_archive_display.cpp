@@ -66,7 +66,8 @@ QString currencyLabel(const QString &key, const AppLocalizations &catalogue)
     return key;
 }
 
-QString formatArchiveBalances(const QList<ClosingBalance> &balances, const AppLocalizations &catalogue)
+QString formatArchiveBalances(const QList<ClosingBalance> &balances,
+                              const AppLocalizations &catalogue)
 {
     QStringList parts;
     for (const ClosingBalance &balance : inCurrencyOrder(balances)) {

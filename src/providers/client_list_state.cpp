@@ -25,8 +25,10 @@ ClientListState::Sources ClientListState::Sources::standard()
     };
     s.passwordReset = [](QString id, std::optional<QString> password,
                          bool useRandom) -> QCoro::Task<Reply<QString>> {
-        QCoro::Task<QVariantMap> resetting = ApiService::resetClientPassword(id, password, useRandom);
-        co_return readPasswordReset(co_await std::move(resetting));
+        QCoro::Task<QVariantMap> resetting =
+            ApiService::resetClientPassword(id, password, useRandom);
+        const QVariantMap answer = co_await std::move(resetting);
+        co_return readPasswordReset(answer);
     };
     return s;
 }
@@ -34,7 +36,10 @@ ClientListState::Sources ClientListState::Sources::standard()
 Reply<QString> ClientListState::readPasswordReset(const QVariantMap &answer)
 {
     const auto password = [](const QVariantMap &agreed) {
-        return agreed.value(QStringLiteral("data")).toMap().value(QStringLiteral("new_password")).toString();
+        return agreed.value(QStringLiteral("data"))
+            .toMap()
+            .value(QStringLiteral("new_password"))
+            .toString();
     };
     return ServiceAnswer::readOrThrow<QString>(answer, password, [](const QVariantMap &refused) {
         const QVariant message = refused.value(QStringLiteral("message"));

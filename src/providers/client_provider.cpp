@@ -15,7 +15,8 @@ const QString kData = QStringLiteral("data");
 std::optional<QVariantMap> readDashboard(const QVariantMap &answer)
 {
     const QVariant d = answer.value(kData);
-    return d.typeId() == QMetaType::QVariantMap ? std::optional<QVariantMap>(d.toMap()) : std::nullopt;
+    return d.typeId() == QMetaType::QVariantMap ? std::optional<QVariantMap>(d.toMap())
+                                                : std::nullopt;
 }
 
 // The transactions of an agreed answer; none when "transactions" is no list. A "data" that is
@@ -84,7 +85,8 @@ QCoro::Task<void> ClientProvider::fetchTransactionNotifications()
     QPointer<ClientProvider> self(this);
     auto call = ApiService::getClientTransactionNotifications();
     const QVariantMap replied = co_await call;
-    const Reply<QVariantList> answer = ServiceAnswer::read<QVariantList>(replied, readNotifications);
+    const Reply<QVariantList> answer =
+        ServiceAnswer::read<QVariantList>(replied, readNotifications);
     if (!self)
         co_return;
     m_notifications = answer.value.value_or(QVariantList());

@@ -85,8 +85,9 @@ QCoro::Task<void> RealtimeNotificationService::checkForNewNotifications()
         // The rows stay as sent: each goes on to the desktop notice as its payload.
         const Reply<QVariantList> answer =
             ServiceAnswer::read<QVariantList>(replied, [](const QVariantMap &agreed) {
-                const QVariant rows =
-                    agreed.value(QStringLiteral("data")).toMap().value(QStringLiteral("notifications"));
+                const QVariant rows = agreed.value(QStringLiteral("data"))
+                                          .toMap()
+                                          .value(QStringLiteral("notifications"));
                 if (rows.typeId() != QMetaType::QVariantList)
                     throw std::invalid_argument("notifications: not a list");
                 return rows.toList();

@@ -171,8 +171,8 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
     lines->setContentsMargins(0, 0, 0, 0);
     for (const QString &text :
          {l10n.confirmedTransactionCount(int(preflight.confirmedTransactions)),
-          l10n.pendingTransactionCount(int(preflight.pendingTransactions)), l10n.finalBalance(balances),
-          l10n.affectedCurrentPeriod(client.fullName)}) {
+          l10n.pendingTransactionCount(int(preflight.pendingTransactions)),
+          l10n.finalBalance(balances), l10n.affectedCurrentPeriod(client.fullName)}) {
         auto *label = new QLabel(l10n.localDigits(text), content);
         label->setObjectName(QStringLiteral("archiveConfirmLine"));
         label->setWordWrap(true);
