@@ -31,7 +31,8 @@ std::optional<int> pageNumber(const QVariant &value)
 
 struct Page
 {
-    QVariantList logs;
+    // Rows that are no object are left out.
+    QList<AuditLogEntry> logs;
     int current = 1;
     int total = 1;
 };
@@ -49,7 +50,10 @@ std::optional<Page> readPage(const QVariantMap &answer)
     if (!ValueReaders::isNull(logs)) {
         if (logs.typeId() != QMetaType::QVariantList)
             return std::nullopt;
-        page.logs = logs.toList();
+        for (const QVariant &row : logs.toList()) {
+            if (const std::optional<AuditLogEntry> entry = AuditLogEntry::fromJson(row))
+                page.logs.append(*entry);
+        }
     }
     const QVariant pagination = map.value(QStringLiteral("pagination"));
     if (!ValueReaders::isNull(pagination)) {
