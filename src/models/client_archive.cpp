@@ -2,6 +2,7 @@
 
 #include "models/ledger_amount.h"
 #include "utils/json_codec.h"
+#include "utils/service_reply.h"
 #include "utils/value_readers.h"
 
 
@@ -51,11 +52,19 @@ QList<ClosingBalance> balancesOf(const QVariant &value)
     return balances;
 }
 
-qint64 revisionOf(const QVariant &value)
+std::optional<qint64> revisionOf(const QVariant &value)
 {
     bool ok = false;
     const qint64 revision = value.toString().trimmed().toLongLong(&ok);
-    return ok ? revision : 1;
+    return ok ? std::optional<qint64>(revision) : std::nullopt;
+}
+
+// The preflight's counts: a number or a decimal text, its whole part.
+qint64 wholeCountOf(const QVariant &value)
+{
+    bool ok = false;
+    const double count = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(count) ? static_cast<qint64>(std::trunc(count)) : 0;
 }
 
 void readFacts(ArchiveRowFacts &facts, const QVariantMap &json)
@@ -95,10 +104,23 @@ ClosedClient ClosedClient::fromJson(const QVariantMap &json)
     readFacts(row, json);
     row.fullName = textOrNone(json.value(QStringLiteral("full_name")));
     row.lifecycleState = json.value(QStringLiteral("lifecycle_state")).toString();
-    row.lifecycleRevision = revisionOf(json.value(QStringLiteral("lifecycle_rev")));
+    row.lifecycleRevision = revisionOf(json.value(QStringLiteral("lifecycle_rev"))).value_or(1);
     row.closedAt = stampOf(json.value(QStringLiteral("closed_at")));
     row.closureReason = trimmedText(json.value(QStringLiteral("closure_reason")));
     return row;
+}
+
+ArchivePreflight ArchivePreflight::fromJson(const QVariantMap &data)
+{
+    ArchivePreflight preflight;
+    preflight.canArchive = ServiceReply::isTrue(data.value(QStringLiteral("can_archive")));
+    preflight.confirmedTransactions =
+        wholeCountOf(data.value(QStringLiteral("confirmed_transactions")));
+    preflight.pendingTransactions =
+        wholeCountOf(data.value(QStringLiteral("pending_transactions")));
+    preflight.balances = balancesOf(data.value(QStringLiteral("balances")));
+    preflight.lifecycleRevision = revisionOf(data.value(QStringLiteral("lifecycle_revision")));
+    return preflight;
 }
 
 ClientArchive ClientArchive::fromJson(const QVariantMap &data)

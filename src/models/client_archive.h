@@ -60,6 +60,25 @@ struct ClosedClient : ArchiveRowFacts
     bool operator==(const ClosedClient &) const = default;
 };
 
+// The service's answer to "may this client's period be archived, or its account closed, now?":
+// what the confirmation shows and the revision the change goes at.
+struct ArchivePreflight
+{
+    // Only an explicit yes (a true, not a text) allows the change.
+    bool canArchive = false;
+    // The whole part of each count; 0 when it does not read.
+    qint64 confirmedTransactions = 0;
+    qint64 pendingTransactions = 0;
+    // In the service's order; amounts that do not read are left out.
+    QList<ClosingBalance> balances;
+    // None when it does not read as a whole number: the change then goes at the client's own.
+    std::optional<qint64> lifecycleRevision;
+
+    // The "data" of the service's preflight answer.
+    static ArchivePreflight fromJson(const QVariantMap &data);
+    bool operator==(const ArchivePreflight &) const = default;
+};
+
 struct ClientArchive
 {
     QList<ArchivedPeriod> archivedPeriods;

@@ -43,4 +43,30 @@ template <typename T, typename Read> Reply<T> read(const QVariantMap &answer, Re
     }
 }
 
+// As read, for a caller that tells a broken answer from a refusal: a read that throws is left to
+// throw, and refuse reads the refusal (refusal, textRefusal or the caller's own rule).
+template <typename T, typename Read, typename Refuse>
+Reply<T> readOrThrow(const QVariantMap &answer, Read read, Refuse refuse)
+{
+    if (!ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
+        return refuse(answer);
+    return Reply<T>::agreed(read(answer));
+}
+
+// The refusal with "message" and "code" only where sent as text: another kind counts as not
+// sent, so the page falls back on its own words.
+template <typename T> Reply<T> textRefusal(const QVariantMap &answer)
+{
+    const auto text = [&answer](const char *key) -> std::optional<QString> {
+        const QVariant value = answer.value(QLatin1String(key));
+        if (value.typeId() != QMetaType::QString)
+            return std::nullopt;
+        return value.toString();
+    };
+    Reply<T> reply = refusal<T>(answer);
+    reply.message = text("message");
+    reply.code = text("code");
+    return reply;
+}
+
 } // namespace ServiceAnswer

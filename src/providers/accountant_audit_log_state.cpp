@@ -1,17 +1,17 @@
 #include "providers/accountant_audit_log_state.h"
 
+#include "models/service_answer.h"
 #include "net/api_service.h"
 #include "utils/json_codec.h"
-#include "utils/service_reply.h"
 #include "utils/value_readers.h"
 
 #include <QPointer>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
-const QString kSuccess = QStringLiteral("success");
 const QString kData = QStringLiteral("data");
 
 // A whole number, 1 when absent; nothing when it is of another kind.
@@ -31,12 +31,14 @@ std::optional<int> pageNumber(const QVariant &value)
 
 struct Page
 {
-    QVariantList logs;
+    // Rows that are no object are left out.
+    QList<AuditLogEntry> logs;
     int current = 1;
     int total = 1;
 };
 
-// Nothing when the answer's shape cannot be read.
+// A page of the log from an agreed answer; nothing when its shape cannot be read (told apart
+// from a refusal, which carries the service's own words).
 std::optional<Page> readPage(const QVariantMap &answer)
 {
     const QVariant data = answer.value(kData);
@@ -48,7 +50,10 @@ std::optional<Page> readPage(const QVariantMap &answer)
     if (!ValueReaders::isNull(logs)) {
         if (logs.typeId() != QMetaType::QVariantList)
             return std::nullopt;
-        page.logs = logs.toList();
+        for (const QVariant &row : logs.toList()) {
+            if (const std::optional<AuditLogEntry> entry = AuditLogEntry::fromJson(row))
+                page.logs.append(*entry);
+        }
     }
     const QVariant pagination = map.value(QStringLiteral("pagination"));
     if (!ValueReaders::isNull(pagination)) {
@@ -65,9 +70,43 @@ std::optional<Page> readPage(const QVariantMap &answer)
     return page;
 }
 
+Reply<std::optional<Page>> pageReply(const QVariantMap &answer)
+{
+    return ServiceAnswer::read<std::optional<Page>>(answer, readPage);
+}
+
 qlonglong count(const QVariant &value)
 {
     return ValueReaders::isInteger(value) ? value.toLongLong() : 0;
+}
+
+// The counters of an agreed answer; an answer without a "stats" object is refused.
+AccountantAuditLogState::Stats readStats(const QVariantMap &answer)
+{
+    const QVariant raw = answer.value(kData).toMap().value(QStringLiteral("stats"));
+    if (raw.typeId() != QMetaType::QVariantMap)
+        throw std::invalid_argument("audit log counters: no stats object");
+    const QVariantMap map = raw.toMap();
+    AccountantAuditLogState::Stats stats;
+    stats.hasTotalEvents = map.contains(QStringLiteral("total_events"));
+    stats.totalEvents = count(map.value(QStringLiteral("total_events")));
+    stats.uniqueEventTypes = count(map.value(QStringLiteral("unique_event_types")));
+    return stats;
+}
+
+// Code and name in the service's order (the answer keeps it for "event_types"); no list, or
+// one of another kind, is refused.
+QList<QPair<QString, QString>> readEventTypes(const QVariantMap &answer)
+{
+    const QVariant data = answer.value(kData);
+    const QVariant types = data.toMap().value(QStringLiteral("event_types"));
+    if (data.typeId() != QMetaType::QVariantMap ||
+        (!ValueReaders::isNull(types) && !JsonCodec::isObject(types)))
+        throw std::invalid_argument("audit event types: not an object");
+    QList<QPair<QString, QString>> out;
+    for (const auto &[code, name] : JsonCodec::objectEntries(types))
+        out.append({code, ValueReaders::textForm(name)});
+    return out;
 }
 
 } // namespace
@@ -132,16 +171,16 @@ QCoro::Task<bool> AccountantAuditLogState::loadFirstPage(int generation, Notice 
 {
     QPointer<AccountantAuditLogState> self(this);
     const QString type = m_selected;
-    const QVariantMap answer = co_await ApiService::getAccountantAuditLogs(1, type);
+    QCoro::Task<QVariantMap> asking = ApiService::getAccountantAuditLogs(1, type);
+    const QVariantMap replied = co_await std::move(asking);
+    const Reply<std::optional<Page>> answer = pageReply(replied);
     if (!self || generation != m_generation)
         co_return true;
-    if (!ServiceReply::isTrue(answer.value(kSuccess))) {
-        const QVariant message = answer.value(QStringLiteral("message"));
-        Q_EMIT notice(refused, ValueReaders::isNull(message) ? QString()
-                                                             : ValueReaders::textForm(message));
+    if (!answer.value) {
+        Q_EMIT notice(refused, answer.message.value_or(QString()));
         co_return true;
     }
-    const auto page = readPage(answer);
+    const std::optional<Page> &page = *answer.value;
     if (!page)
         co_return false;
     m_entries = page->logs;
@@ -153,42 +192,27 @@ QCoro::Task<bool> AccountantAuditLogState::loadFirstPage(int generation, Notice 
 QCoro::Task<void> AccountantAuditLogState::loadStats()
 {
     QPointer<AccountantAuditLogState> self(this);
-    const QVariantMap answer = co_await ApiService::getAccountantAuditLogStats();
+    QCoro::Task<QVariantMap> asking = ApiService::getAccountantAuditLogStats();
+    const QVariantMap replied = co_await std::move(asking);
+    const Reply<Stats> answer = ServiceAnswer::read<Stats>(replied, readStats);
     if (!self)
         co_return;
-    Stats stats;
-    const QVariant data = answer.value(kData);
-    const QVariant raw = data.toMap().value(QStringLiteral("stats"));
-    if (ServiceReply::isTrue(answer.value(kSuccess)) && data.typeId() == QMetaType::QVariantMap &&
-        raw.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = raw.toMap();
-        stats.hasTotalEvents = map.contains(QStringLiteral("total_events"));
-        stats.totalEvents = count(map.value(QStringLiteral("total_events")));
-        stats.uniqueEventTypes = count(map.value(QStringLiteral("unique_event_types")));
-    } else {
-        // Zero counts rather than no card.
-        stats.hasTotalEvents = true;
-    }
-    m_stats = stats;
+    Stats zero;
+    // Zero counts rather than no card.
+    zero.hasTotalEvents = true;
+    m_stats = answer.value.value_or(zero);
 }
 
 QCoro::Task<void> AccountantAuditLogState::loadEventTypes()
 {
     QPointer<AccountantAuditLogState> self(this);
-    const QVariantMap answer = co_await ApiService::getAccountantAuditEventTypes();
-    if (!self || !ServiceReply::isTrue(answer.value(kSuccess)))
+    using EventTypes = QList<QPair<QString, QString>>;
+    QCoro::Task<QVariantMap> asking = ApiService::getAccountantAuditEventTypes();
+    const QVariantMap replied = co_await std::move(asking);
+    const Reply<EventTypes> answer = ServiceAnswer::read<EventTypes>(replied, readEventTypes);
+    if (!self || !answer.value)
         co_return;
-    const QVariant data = answer.value(kData);
-    if (data.typeId() != QMetaType::QVariantMap)
-        co_return;
-    const QVariant types = data.toMap().value(QStringLiteral("event_types"));
-    if (!ValueReaders::isNull(types) && !JsonCodec::isObject(types))
-        co_return;
-    // In the service's order (the answer keeps it for "event_types").
-    QList<QPair<QString, QString>> out;
-    for (const auto &[code, name] : JsonCodec::objectEntries(types))
-        out.append({code, ValueReaders::textForm(name)});
-    m_eventTypes = out;
+    m_eventTypes = *answer.value;
 }
 
 QCoro::Task<void> AccountantAuditLogState::loadMoreLogs()
@@ -201,16 +225,17 @@ QCoro::Task<void> AccountantAuditLogState::loadMoreLogs()
     m_loadingMore = true;
     Q_EMIT changed();
     const QString type = m_selected;
-    const QVariantMap answer = co_await ApiService::getAccountantAuditLogs(page, type);
+    QCoro::Task<QVariantMap> asking = ApiService::getAccountantAuditLogs(page, type);
+    const QVariantMap replied = co_await std::move(asking);
+    const Reply<std::optional<Page>> answer = pageReply(replied);
     // A refresh or filter change started meanwhile owns the list and the flag now.
     if (!self || generation != m_generation)
         co_return;
-    if (ServiceReply::isTrue(answer.value(kSuccess))) {
-        if (const auto read = readPage(answer)) {
-            m_entries.append(read->logs);
-            m_currentPage = page;
-            m_totalPages = read->total;
-        }
+    if (answer.value && *answer.value) {
+        const Page &read = **answer.value;
+        m_entries.append(read.logs);
+        m_currentPage = page;
+        m_totalPages = read.total;
     }
     m_loadingMore = false;
     Q_EMIT changed();

@@ -4,12 +4,12 @@
 // the list it was not asked for.
 #pragma once
 
+#include "models/audit_log_entry.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -39,7 +39,7 @@ public:
 
     bool isLoading() const { return m_loading; }
     bool isLoadingMore() const { return m_loadingMore; }
-    const QVariantList &entries() const { return m_entries; }
+    const QList<AuditLogEntry> &entries() const { return m_entries; }
     const std::optional<Stats> &stats() const { return m_stats; }
     // Event-type code and display name, in the service's order.
     const QList<QPair<QString, QString>> &eventTypes() const { return m_eventTypes; }
@@ -70,7 +70,7 @@ private:
 
     bool m_loading = true;
     bool m_loadingMore = false;
-    QVariantList m_entries;
+    QList<AuditLogEntry> m_entries;
     std::optional<Stats> m_stats;
     QList<QPair<QString, QString>> m_eventTypes;
     QString m_selected;

@@ -1,8 +1,8 @@
 #include "providers/accountant_notification_provider.h"
 
+#include "models/service_answer.h"
 #include "net/notification_api_service.h"
 #include "utils/owned_task.h"
-#include "utils/service_reply.h"
 
 #include <QPointer>
 
@@ -33,8 +33,10 @@ QCoro::Task<bool> AccountantNotificationProvider::markNotificationAsRead(QString
 {
     QPointer<AccountantNotificationProvider> self(this);
     auto call = NotificationApiService::markAsRead(notificationId);
-    const QVariantMap answer = co_await call;
-    if (!self || !ServiceReply::isTrue(answer.value(QStringLiteral("success"))))
+    const QVariantMap replied = co_await call;
+    const Reply<Done> answer =
+        ServiceAnswer::read<Done>(replied, [](const QVariantMap &) { return Done{}; });
+    if (!self || !answer.value)
         co_return false;
     if (m_unreadCount > 0) {
         --m_unreadCount;

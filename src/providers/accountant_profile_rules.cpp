@@ -221,22 +221,21 @@ Reply<AccountantProfile> readProfile(const QVariant &answer)
 
 Reply<Done> readDone(const QVariant &answer)
 {
-    if (answer.typeId() == QMetaType::QVariantMap && ServiceReply::isTrue(answer.toMap().value(QStringLiteral("success"))))
-        return Reply<Done>::agreed(Done{});
-    return ServiceAnswer::refusal<Done>(answer.toMap());
+    return ServiceAnswer::read<Done>(answer.toMap(), [](const QVariantMap &) { return Done{}; });
 }
 
 Reply<qlonglong> readReceiptScale(const QVariant &answer, qlonglong chosen)
 {
-    if (answer.typeId() != QMetaType::QVariantMap || !ServiceReply::isTrue(answer.toMap().value(QStringLiteral("success"))))
-        return ServiceAnswer::refusal<qlonglong>(answer.toMap());
-    const QVariant data = answer.toMap().value(QStringLiteral("data"));
-    const QVariant accountant = data.toMap().value(QStringLiteral("accountant"));
-    const QVariant unit = accountant.toMap().value(QStringLiteral("toman_receipt_scale"));
-    if (data.typeId() != QMetaType::QVariantMap || accountant.typeId() != QMetaType::QVariantMap ||
-        ValueReaders::isNull(unit))
-        return Reply<qlonglong>::agreed(chosen);
-    return Reply<qlonglong>::agreed(wholeNumber(text(unit)).value_or(chosen));
+    // An agreement that does not say which unit it stored keeps the one chosen.
+    return ServiceAnswer::read<qlonglong>(answer.toMap(), [chosen](const QVariantMap &agreed) {
+        const QVariant data = agreed.value(QStringLiteral("data"));
+        const QVariant accountant = data.toMap().value(QStringLiteral("accountant"));
+        const QVariant unit = accountant.toMap().value(QStringLiteral("toman_receipt_scale"));
+        if (data.typeId() != QMetaType::QVariantMap ||
+            accountant.typeId() != QMetaType::QVariantMap || ValueReaders::isNull(unit))
+            return chosen;
+        return wholeNumber(text(unit)).value_or(chosen);
+    });
 }
 
 DeviceAccess deviceAccessFailure(const Reply<DeviceList> &refusal)

@@ -1,6 +1,7 @@
 #include "providers/auth_provider.h"
 
 #include "local/workspace_identity.h"
+#include "models/service_answer.h"
 #include "net/api_service.h"
 #include "platform/preference_store.h"
 #include "sync/e2ee_client_access_service.h"
@@ -21,7 +22,6 @@ namespace {
 const QString kUserType = QStringLiteral("userType");
 const QString kAccountant = QStringLiteral("accountant");
 const QString kClient = QStringLiteral("client");
-const QString kSuccess = QStringLiteral("success");
 const QString kMessage = QStringLiteral("message");
 const QString kData = QStringLiteral("data");
 const QString kToken = QStringLiteral("token");
@@ -48,24 +48,6 @@ std::optional<QString> optionalText(const QVariantMap &map, const QString &key)
     if (value.typeId() != QMetaType::QString)
         throw std::invalid_argument("the answer has a field of the wrong kind");
     return value.toString();
-}
-
-// "code" only when the service sent it as text.
-std::optional<QString> textCode(const QVariantMap &map)
-{
-    const QVariant code = map.value(QStringLiteral("code"));
-    if (code.typeId() == QMetaType::QString)
-        return code.toString();
-    return std::nullopt;
-}
-
-// The service's message when it is text, else the fallback.
-QString messageOr(const QVariantMap &map, const QString &fallback)
-{
-    const QVariant message = map.value(kMessage);
-    if (message.typeId() == QMetaType::QString)
-        return message.toString();
-    return fallback;
 }
 
 void persistProfile(const QString &key, const QVariantMap &profile)
@@ -95,6 +77,55 @@ QString requiredText(const QVariantMap &map, const QString &key)
     if (value.typeId() != QMetaType::QString)
         throw std::invalid_argument("the answer lacks a text");
     return value.toString();
+}
+
+// A session the service agreed to, read whole before anything changes: its token and the
+// record of the account signed in. Reading throws on a broken answer, which is handled as any
+// failure on the way.
+struct Session
+{
+    QString token;
+    QVariantMap record;
+};
+
+Session readSession(const QVariantMap &answer, const QString &recordKey)
+{
+    const QVariantMap data = requiredMap(answer, kData);
+    const QString token = requiredText(data, kToken);
+    return {token, requiredMap(data, recordKey)};
+}
+
+Session readAccountantSession(const QVariantMap &answer)
+{
+    Session session = readSession(answer, kAccountant);
+    session.record = AuthProvider::normalizeAccountant(session.record);
+    return session;
+}
+
+// An accountant's agreed sign-in: a second step to take, or the session.
+struct AccountantSignIn
+{
+    std::optional<LoginResult> secondStep;
+    Session session;
+};
+
+AccountantSignIn readAccountantSignIn(const QVariantMap &answer)
+{
+    if (!ServiceReply::isTrue(answer.value(QStringLiteral("requires_2fa"))))
+        return {std::nullopt, readAccountantSession(answer)};
+    const std::optional<QString> message = optionalText(answer, kMessage);
+    const QString challenge =
+        optionalText(answer, QStringLiteral("two_fa_token")).value_or(QString());
+    const QString userId = optionalText(answer, QStringLiteral("user_id")).value_or(QString());
+    const QString userType =
+        optionalText(answer, QStringLiteral("user_type")).value_or(kAccountant);
+    return {LoginResult::makeRequires2FA(message, challenge, userId, userType), {}};
+}
+
+// The sign-in answers: a refusal keeps "message" and "code" only where sent as text.
+template <typename T, typename Read> Reply<T> readSignInAnswer(const QVariantMap &answer, Read read)
+{
+    return ServiceAnswer::readOrThrow<T>(answer, read, ServiceAnswer::textRefusal<T>);
 }
 
 } // namespace
@@ -221,23 +252,23 @@ QCoro::Task<void> AuthProvider::loadToken()
                     m_profile = normalizeAccountant(*stored);
                     persistProfile(kAccountant, *m_profile);
                 } else {
-                    QVariantMap answer;
+                    // The service stayed silent: no profile.
+                    Reply<QVariantMap> answer = Reply<QVariantMap>::refused(std::nullopt);
                     try {
                         auto fetch = ApiService::getAccountantProfile();
                         const QVariant reply = co_await Timeout::bounded(
                             std::move(fetch), kProfileFetchLimitMs, QStringLiteral("profile fetch"));
                         // Only an object can carry the profile; any other answer leaves none.
-                        answer = reply.toMap();
+                        answer = ServiceAnswer::read<QVariantMap>(
+                            reply.toMap(), [](const QVariantMap &agreed) {
+                                return requiredMap(requiredMap(agreed, kData), kAccountant);
+                            });
                     } catch (const TimeoutException &) {
-                        answer.clear(); // the service stayed silent: no profile
                     }
                     if (!self)
                         co_return;
-                    const QVariant data = answer.value(kData);
-                    const QVariant record = data.toMap().value(kAccountant);
-                    if (data.typeId() == QMetaType::QVariantMap &&
-                        record.typeId() == QMetaType::QVariantMap) {
-                        m_profile = normalizeAccountant(record.toMap());
+                    if (answer.value) {
+                        m_profile = normalizeAccountant(*answer.value);
                         persistProfile(kAccountant, *m_profile);
                     }
                 }
@@ -274,14 +305,17 @@ QCoro::Task<void> AuthProvider::fetchAccountantInfo()
     QPointer<AuthProvider> self(this);
     try {
         const QVariant reply = co_await ApiService::getClientAccountant();
-        const QVariantMap answer = reply.toMap();
-        if (!self || !ServiceReply::isTrue(answer.value(kSuccess)))
+        const auto answer = ServiceAnswer::read<std::optional<QVariantMap>>(
+            reply.toMap(), [](const QVariantMap &agreed) -> std::optional<QVariantMap> {
+                const QVariant info =
+                    agreed.contains(kData) ? agreed.value(kData) : agreed.value(kAccountant);
+                if (info.typeId() != QMetaType::QVariantMap)
+                    return std::nullopt;
+                return info.toMap();
+            });
+        if (!self || !answer.value)
             co_return;
-        const QVariant info = answer.contains(kData) ? answer.value(kData) : answer.value(kAccountant);
-        if (info.typeId() == QMetaType::QVariantMap)
-            m_clientAccountantInfo = info.toMap();
-        else
-            m_clientAccountantInfo.reset();
+        m_clientAccountantInfo = *answer.value;
         Q_EMIT changed();
     } catch (const std::exception &) {
         // The client's home works without it.
@@ -311,13 +345,8 @@ void AuthProvider::forgetSecretsIfAccountChanges(const QString &userType,
         clearSecrets();
 }
 
-QCoro::Task<void> AuthProvider::completeAccountantSignIn(QVariantMap answer)
+QCoro::Task<void> AuthProvider::completeAccountantSignIn(QString token, QVariantMap profile)
 {
-    // Checked before anything changes, so a broken answer leaves the previous state whole.
-    const QVariantMap data = requiredMap(answer, kData);
-    const QString token = requiredText(data, kToken);
-    const QVariantMap profile = normalizeAccountant(requiredMap(data, kAccountant));
-
     QPointer<AuthProvider> self(this);
     co_await m_e2ee->eraseLocalEnrollment();
     if (!self)
@@ -345,26 +374,22 @@ QCoro::Task<LoginResult> AuthProvider::accountantLogin(QString phoneNumber, QStr
     QPointer<AuthProvider> self(this);
     try {
         const QString phone = PhoneUtils::convertToEnglishDigits(phoneNumber);
-        const QVariantMap answer = co_await ApiService::accountantLogin(phone, password);
+        const QVariantMap replied = co_await ApiService::accountantLogin(phone, password);
         if (!self)
             co_return LoginResult::makeFailure(QString());
-        if (ServiceReply::isTrue(answer.value(kSuccess))) {
-            if (ServiceReply::isTrue(answer.value(QStringLiteral("requires_2fa")))) {
-                const std::optional<QString> message = optionalText(answer, kMessage);
-                const QString challenge =
-                    optionalText(answer, QStringLiteral("two_fa_token")).value_or(QString());
-                const QString userId =
-                    optionalText(answer, QStringLiteral("user_id")).value_or(QString());
-                const QString userType =
-                    optionalText(answer, QStringLiteral("user_type")).value_or(kAccountant);
-                co_return LoginResult::makeRequires2FA(message, challenge, userId, userType);
-            }
-            co_await completeAccountantSignIn(answer);
+        // Read whole before anything changes, so a broken answer leaves the previous state.
+        const Reply<AccountantSignIn> answer =
+            readSignInAnswer<AccountantSignIn>(replied, readAccountantSignIn);
+        if (answer.value) {
+            if (answer.value->secondStep)
+                co_return *answer.value->secondStep;
+            const Session &session = answer.value->session;
+            co_await completeAccountantSignIn(session.token, session.record);
             co_return LoginResult::makeSuccess(kAccountant);
         }
-        const QString message = messageOr(answer, signInFailedText());
+        const QString message = answer.message.value_or(signInFailedText());
         m_errorMessage = message;
-        co_return LoginResult::makeFailure(message, textCode(answer));
+        co_return LoginResult::makeFailure(message, answer.code);
     } catch (const std::exception &) {
         if (!self)
             co_return LoginResult::makeFailure(connectionFailureText());
@@ -380,17 +405,18 @@ QCoro::Task<bool> AuthProvider::clientLogin(QString userName, QString password)
     m_errorCode.reset();
     QPointer<AuthProvider> self(this);
     try {
-        const QVariantMap answer = co_await ApiService::clientLogin(userName, password);
+        const QVariantMap replied = co_await ApiService::clientLogin(userName, password);
         if (!self)
             co_return false;
-        if (!ServiceReply::isTrue(answer.value(kSuccess))) {
-            m_errorMessage = messageOr(answer, signInFailedText());
-            m_errorCode = textCode(answer);
+        const Reply<Session> answer = readSignInAnswer<Session>(
+            replied, [](const QVariantMap &agreed) { return readSession(agreed, kClient); });
+        if (!answer.value) {
+            m_errorMessage = answer.message.value_or(signInFailedText());
+            m_errorCode = answer.code;
             co_return false;
         }
-        const QVariantMap data = requiredMap(answer, kData);
-        const QString token = requiredText(data, kToken);
-        const QVariantMap client = requiredMap(data, kClient);
+        const QString token = answer.value->token;
+        const QVariantMap client = answer.value->record;
 
         co_await m_e2ee->eraseLocalEnrollment();
         if (!self)
@@ -433,14 +459,15 @@ QCoro::Task<LoginResult> AuthProvider::verifyAccountant2FA(QString userId, QStri
         const QVariant reply = co_await call;
         if (!self)
             co_return LoginResult::makeFailure(QString());
-        const QVariantMap answer = reply.toMap();
-        if (ServiceReply::isTrue(answer.value(kSuccess))) {
-            co_await completeAccountantSignIn(answer);
+        const Reply<Session> answer =
+            readSignInAnswer<Session>(reply.toMap(), readAccountantSession);
+        if (answer.value) {
+            co_await completeAccountantSignIn(answer.value->token, answer.value->record);
             co_return LoginResult::makeSuccess(kAccountant);
         }
-        const QString message = messageOr(answer, QStringLiteral("کد تأیید نامعتبر است"));
+        const QString message = answer.message.value_or(QStringLiteral("کد تأیید نامعتبر است"));
         m_errorMessage = message;
-        co_return LoginResult::makeFailure(message, textCode(answer));
+        co_return LoginResult::makeFailure(message, answer.code);
     } catch (const std::exception &) {
         const QString text = QStringLiteral("خطا در تأیید احراز هویت دو مرحله\u200Cای");
         if (!self)
@@ -459,13 +486,14 @@ QCoro::Task<bool> AuthProvider::accountantRegister(QVariantMap form)
         const QVariant reply = co_await ApiService::accountantRegister(form);
         if (!self)
             co_return false;
-        const QVariantMap answer = reply.toMap();
-        if (!ServiceReply::isTrue(answer.value(kSuccess))) {
-            m_errorMessage = messageOr(answer, QStringLiteral("ثبت\u200Cنام ناموفق بود"));
+        const Reply<Session> answer =
+            readSignInAnswer<Session>(reply.toMap(), readAccountantSession);
+        if (!answer.value) {
+            m_errorMessage = answer.message.value_or(QStringLiteral("ثبت\u200Cنام ناموفق بود"));
             co_return false;
         }
         // The new accountant is signed in whatever the account's status.
-        co_await completeAccountantSignIn(answer);
+        co_await completeAccountantSignIn(answer.value->token, answer.value->record);
         co_return true;
     } catch (const std::exception &) {
         if (!self)

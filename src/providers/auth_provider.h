@@ -105,7 +105,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> loadToken();
     // The success path shared by sign-in, two-factor completion and registration.
-    QCoro::Task<void> completeAccountantSignIn(QVariantMap answer);
+    QCoro::Task<void> completeAccountantSignIn(QString token, QVariantMap profile);
     void forgetSecretsIfAccountChanges(const QString &userType, const QVariantMap &profile);
     void clearHighAssurance();
     void signalLoggedOut();

@@ -1,6 +1,5 @@
 #include "providers/client_archive_display.h"
 #include "utils/display_dates.h"
-#include "utils/json_codec.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/archive_localizations.h"
@@ -16,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace {
 
@@ -27,36 +25,23 @@ bool isEnglish(const AppLocalizations &catalogue)
     return catalogue.localeName().toLower().startsWith(QLatin1String("en"));
 }
 
-// A value read as a decimal number from its text form; 0 when it does not read.
-double amountOf(const QVariant &value)
-{
-    bool ok = false;
-    const double amount = value.toString().trimmed().toDouble(&ok);
-    return ok ? amount : 0;
-}
-
 // The balances in the ledger's currency order (bank toman under either key first, then cheque
 // toman, afghani, dollar, kaldar, euro, lira), any other key after them in the service's order:
 // a line reads the same whatever order the service wrote its map in.
-template <typename Entry> QList<Entry> inCurrencyOrder(QList<Entry> entries)
+QList<ClosingBalance> inCurrencyOrder(QList<ClosingBalance> entries)
 {
     static const QStringList order = {QStringLiteral("Rial"),    QStringLiteral("Toman"),
                                       QStringLiteral("ChequeToman"), QStringLiteral("Afghani"),
                                       QStringLiteral("Dollar"),  QStringLiteral("Kaldar"),
                                       QStringLiteral("Euro"),    QStringLiteral("Lira")};
-    const auto keyOf = [](const Entry &e) -> const QString & {
-        if constexpr (std::is_same_v<Entry, ClosingBalance>)
-            return e.currency;
-        else
-            return e.first;
-    };
-    std::stable_sort(entries.begin(), entries.end(), [&keyOf](const Entry &a, const Entry &b) {
-        const auto rank = [](const QString &key) {
-            const qsizetype at = order.indexOf(key);
-            return at < 0 ? order.size() : at;
-        };
-        return rank(keyOf(a)) < rank(keyOf(b));
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ClosingBalance &a, const ClosingBalance &b) {
+                         const auto rank = [](const QString &key) {
+                             const qsizetype at = order.indexOf(key);
+                             return at < 0 ? order.size() : at;
+                         };
+                         return rank(a.currency) < rank(b.currency);
+                     });
     return entries;
 }
 
@@ -81,16 +66,17 @@ QString currencyLabel(const QString &key, const AppLocalizations &catalogue)
     return key;
 }
 
-QString formatArchiveBalances(const QVariant &balances, const AppLocalizations &catalogue)
+QString formatArchiveBalances(const QList<ClosingBalance> &balances,
+                              const AppLocalizations &catalogue)
 {
     QStringList parts;
-    for (const auto &[currency, value] : inCurrencyOrder(JsonCodec::objectEntries(balances))) {
-        const double amount = amountOf(value);
+    for (const ClosingBalance &balance : inCurrencyOrder(balances)) {
+        const double amount = balance.amount;
         if (std::isnan(amount) || std::fabs(amount) <= kZeroTolerance)
             continue;
         parts << (amount < 0 ? QStringLiteral("-") : QString()) +
                      PersianNumberUtils::formatNumber(std::fabs(amount)) + QLatin1Char(' ') +
-                     currencyLabel(currency, catalogue);
+                     currencyLabel(balance.currency, catalogue);
     }
     return parts.isEmpty() ? catalogue.zero() : parts.join(QStringLiteral(" • "));
 }

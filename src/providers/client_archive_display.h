@@ -21,7 +21,8 @@ namespace ClientArchiveDisplay {
 QString currencyLabel(const QString &key, const AppLocalizations &catalogue);
 // The preflight's balances: each amount beyond 1e-6 as whole Persian-digit figures with its
 // sign and label, joined by " • " in the map's order; "Zero" when none.
-QString formatArchiveBalances(const QVariant &balances, const AppLocalizations &catalogue);
+QString formatArchiveBalances(const QList<ClosingBalance> &balances,
+                              const AppLocalizations &catalogue);
 // A row's closing balances by the active locale (grouped, at most two decimals, sign kept), in
 // the currency order above; "Zero" for none or only amounts within 1e-6 of zero.
 QString formatBalances(const QList<ClosingBalance> &balances, const AppLocalizations &catalogue);

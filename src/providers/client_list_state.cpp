@@ -4,6 +4,7 @@
 #include "ledger/local_ledger.h"
 #include "ledger/offline_store.h"
 #include "ledger/offline_write_exception.h"
+#include "models/service_answer.h"
 #include "net/api_service.h"
 #include "providers/client_form_rules.h"
 #include "utils/service_reply.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <stdexcept>
 
 ClientListState::Sources ClientListState::Sources::standard()
 {
@@ -21,10 +23,30 @@ ClientListState::Sources ClientListState::Sources::standard()
     s.discardPhoneCollision = [](QString id) {
         return OfflineStore::discardClientPhoneCollision(id);
     };
-    s.passwordReset = [](QString id, std::optional<QString> password, bool useRandom) {
-        return ApiService::resetClientPassword(id, password, useRandom);
+    s.passwordReset = [](QString id, std::optional<QString> password,
+                         bool useRandom) -> QCoro::Task<Reply<QString>> {
+        QCoro::Task<QVariantMap> resetting =
+            ApiService::resetClientPassword(id, password, useRandom);
+        const QVariantMap answer = co_await std::move(resetting);
+        co_return readPasswordReset(answer);
     };
     return s;
+}
+
+Reply<QString> ClientListState::readPasswordReset(const QVariantMap &answer)
+{
+    const auto password = [](const QVariantMap &agreed) {
+        return agreed.value(QStringLiteral("data"))
+            .toMap()
+            .value(QStringLiteral("new_password"))
+            .toString();
+    };
+    return ServiceAnswer::readOrThrow<QString>(answer, password, [](const QVariantMap &refused) {
+        const QVariant message = refused.value(QStringLiteral("message"));
+        if (!ValueReaders::isNull(message) && message.typeId() != QMetaType::QString)
+            throw std::invalid_argument("password reset: the refusal's message is not text");
+        return ServiceAnswer::refusal<QString>(refused);
+    });
 }
 
 ClientListState::ClientListState(Sources sources, QObject *parent)
@@ -130,7 +152,7 @@ QCoro::Task<ClientLifecycleOutcome> ClientListState::preflight(Client client)
     QPointer<ClientListState> self(this);
     ClientLifecycleOutcome outcome;
     try {
-        QCoro::Task<QVariantMap> checking = m_sources.lifecycle.preflight(client.id);
+        QCoro::Task<ArchivePreflight> checking = m_sources.lifecycle.preflight(client.id);
         outcome.preflight = co_await std::move(checking);
         outcome.ok = true;
     } catch (...) {
@@ -143,20 +165,12 @@ QCoro::Task<ClientLifecycleOutcome> ClientListState::preflight(Client client)
     co_return outcome;
 }
 
-bool ClientListState::canArchive(const QVariantMap &preflight)
-{
-    return ServiceReply::isTrue(preflight.value(QStringLiteral("can_archive")));
-}
-
 QCoro::Task<ClientLifecycleOutcome> ClientListState::changeLifecycle(Client client, bool closing,
-                                                                     QVariantMap preflight,
+                                                                     ArchivePreflight preflight,
                                                                      QString reason, PageTell tell)
 {
     QPointer<ClientListState> self(this);
-    bool fromPreflight = false;
-    const qlonglong answered =
-        preflight.value(QStringLiteral("lifecycle_revision")).toString().toLongLong(&fromPreflight);
-    const qlonglong revision = fromPreflight ? answered : client.lifecycleRev;
+    const qlonglong revision = preflight.lifecycleRevision.value_or(client.lifecycleRev);
     ClientLifecycleOutcome outcome;
     try {
         QCoro::Task<QVariantMap> changing =
@@ -184,10 +198,10 @@ QCoro::Task<PasswordResetOutcome> ClientListState::resetPassword(QString clientI
     QPointer<ClientListState> self(this);
     m_loading = true;
     Q_EMIT changed();
-    QVariantMap answer;
+    Reply<QString> answer;
     bool failed = false;
     try {
-        QCoro::Task<QVariantMap> resetting =
+        QCoro::Task<Reply<QString>> resetting =
             m_sources.passwordReset(clientId, customPassword, !customPassword);
         answer = co_await std::move(resetting);
     } catch (...) {
@@ -200,21 +214,17 @@ QCoro::Task<PasswordResetOutcome> ClientListState::resetPassword(QString clientI
     }
     m_loading = false;
     Q_EMIT changed();
-    const bool accepted = ServiceReply::isTrue(answer.value(QStringLiteral("success")));
-    const QVariant message = answer.value(QStringLiteral("message"));
-    if (failed || (!accepted && !ValueReaders::isNull(message) &&
-                   message.typeId() != QMetaType::QString)) {
+    if (failed) {
         outcome.code = QStringLiteral("failed");
         co_return outcome;
     }
-    if (!accepted) {
+    if (!answer.value) {
         outcome.code = QStringLiteral("refused");
-        if (!message.toString().isEmpty())
-            outcome.message = message.toString();
+        if (!answer.message.value_or(QString()).isEmpty())
+            outcome.message = answer.message;
         co_return outcome;
     }
-    outcome.password =
-        answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("new_password")).toString();
+    outcome.password = *answer.value;
     if (outcome.password.isEmpty() && customPassword)
         outcome.password = *customPassword;
     // An answer without a password is no reset the accountant can hand over.

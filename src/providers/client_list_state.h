@@ -26,7 +26,7 @@
 struct ClientLifecycleOutcome : PageOutcome
 {
     std::exception_ptr failure;
-    QVariantMap preflight;
+    ArchivePreflight preflight;
 };
 
 // A password reset's outcome: the password to hand over once, nothing kept.
@@ -39,8 +39,13 @@ class ClientListState : public QObject
 {
     Q_OBJECT
 public:
-    using PasswordReset = std::function<QCoro::Task<QVariantMap>(
+    // Answers the password the service chose (empty when it sent none).
+    using PasswordReset = std::function<QCoro::Task<Reply<QString>>(
         QString clientId, std::optional<QString> newPassword, bool useRandomPassword)>;
+
+    // The service's answer to a password reset, read where it arrives; a refusal whose message
+    // is no text throws (a malformed answer, not a refusal to show).
+    static Reply<QString> readPasswordReset(const QVariantMap &answer);
 
     // Where the list and the acts go: the local ledger, the client lifecycle service and the
     // REST client, or a test's script.
@@ -83,13 +88,11 @@ public:
     // its own text as the message.
     QCoro::Task<PageOutcome> discardPhoneCollision(Client client);
     QCoro::Task<ClientLifecycleOutcome> preflight(Client client);
-    // Only an explicit yes from the service allows archiving or closing now.
-    static bool canArchive(const QVariantMap &preflight);
     // Archives the client's current period, or closes the account, at the revision the
     // preflight gave (the client's own without one); tells the outcome, then reloads after a
     // success.
     QCoro::Task<ClientLifecycleOutcome> changeLifecycle(Client client, bool closing,
-                                                        QVariantMap preflight, QString reason,
+                                                        ArchivePreflight preflight, QString reason,
                                                         PageTell tell);
     // A password of the service's choice, or the typed one; ok only with a password to hand
     // over; the message only when the service gave a text.

@@ -1,13 +1,41 @@
 #include "providers/client_provider.h"
 
+#include "models/service_answer.h"
 #include "net/api_service.h"
-#include "utils/service_reply.h"
 
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace {
-const QString kSuccess = QStringLiteral("success");
+
 const QString kData = QStringLiteral("data");
+
+// The dashboard of an agreed answer; none when "data" is no object.
+std::optional<QVariantMap> readDashboard(const QVariantMap &answer)
+{
+    const QVariant d = answer.value(kData);
+    return d.typeId() == QMetaType::QVariantMap ? std::optional<QVariantMap>(d.toMap())
+                                                : std::nullopt;
+}
+
+// The transactions of an agreed answer; none when "transactions" is no list. A "data" that is
+// no object is refused: the earlier list stays.
+std::optional<QVariantList> readTransactions(const QVariantMap &answer)
+{
+    const QVariant d = answer.value(kData);
+    if (d.typeId() != QMetaType::QVariantMap)
+        throw std::invalid_argument("client transactions: data is not an object");
+    const QVariant list = d.toMap().value(QStringLiteral("transactions"));
+    return list.typeId() == QMetaType::QVariantList ? std::optional<QVariantList>(list.toList())
+                                                    : std::nullopt;
+}
+
+QVariantList readNotifications(const QVariantMap &answer)
+{
+    return answer.value(kData).toMap().value(QStringLiteral("notifications")).toList();
+}
+
 } // namespace
 
 ClientProvider::ClientProvider(QObject *parent) : QObject(parent) {}
@@ -28,16 +56,13 @@ QCoro::Task<void> ClientProvider::fetchDashboardData()
     QPointer<ClientProvider> self(this);
     Q_EMIT changed();
     auto call = ApiService::getClientDashboard();
-    const QVariantMap answer = co_await call;
+    const QVariantMap replied = co_await call;
+    const auto answer = ServiceAnswer::read<std::optional<QVariantMap>>(replied, readDashboard);
     if (!self)
         co_return;
-    if (ServiceReply::isTrue(answer.value(kSuccess))) {
-        const QVariant d = answer.value(kData);
-        if (d.typeId() == QMetaType::QVariantMap)
-            m_data = d.toMap();
-        else
-            m_data.reset();
-    }
+    // A refusal keeps the earlier dashboard.
+    if (answer.value)
+        m_data = *answer.value;
     Q_EMIT changed();
 }
 
@@ -46,20 +71,12 @@ QCoro::Task<void> ClientProvider::fetchTransactions()
     QPointer<ClientProvider> self(this);
     Q_EMIT changed();
     auto call = ApiService::getClientTransactions();
-    const QVariantMap answer = co_await call;
+    const QVariantMap replied = co_await call;
+    const auto answer = ServiceAnswer::read<std::optional<QVariantList>>(replied, readTransactions);
     if (!self)
         co_return;
-    if (ServiceReply::isTrue(answer.value(kSuccess))) {
-        const QVariant d = answer.value(kData);
-        // An answer of another shape is a failed one: the earlier list stays.
-        if (d.typeId() == QMetaType::QVariantMap) {
-            const QVariant list = d.toMap().value(QStringLiteral("transactions"));
-            if (list.typeId() == QMetaType::QVariantList)
-                m_transactions = list.toList();
-            else
-                m_transactions.reset();
-        }
-    }
+    if (answer.value)
+        m_transactions = *answer.value;
     Q_EMIT changed();
 }
 
@@ -67,13 +84,12 @@ QCoro::Task<void> ClientProvider::fetchTransactionNotifications()
 {
     QPointer<ClientProvider> self(this);
     auto call = ApiService::getClientTransactionNotifications();
-    const QVariantMap answer = co_await call;
+    const QVariantMap replied = co_await call;
+    const Reply<QVariantList> answer =
+        ServiceAnswer::read<QVariantList>(replied, readNotifications);
     if (!self)
         co_return;
-    m_notifications.clear();
-    if (ServiceReply::isTrue(answer.value(kSuccess)))
-        m_notifications =
-            answer.value(kData).toMap().value(QStringLiteral("notifications")).toList();
+    m_notifications = answer.value.value_or(QVariantList());
     Q_EMIT changed();
 }
 
@@ -81,8 +97,10 @@ QCoro::Task<bool> ClientProvider::markTransactionNotificationAsRead(QString noti
 {
     QPointer<ClientProvider> self(this);
     auto call = ApiService::markTransactionNotificationAsRead(notificationId);
-    const QVariantMap answer = co_await call;
-    if (!self || !ServiceReply::isTrue(answer.value(kSuccess)))
+    const QVariantMap replied = co_await call;
+    const Reply<Done> answer =
+        ServiceAnswer::read<Done>(replied, [](const QVariantMap &) { return Done{}; });
+    if (!self || !answer.value)
         co_return false;
     auto refetch = fetchTransactionNotifications();
     co_await refetch;

@@ -1,5 +1,6 @@
 #include "providers/realtime_notification_service.h"
 
+#include "models/service_answer.h"
 #include "net/notification_api_service.h"
 #include "platform/local_notification_service.h"
 #include "providers/accountant_notification_provider.h"
@@ -7,7 +8,8 @@
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
 #include "utils/owned_task.h"
-#include "utils/service_reply.h"
+
+#include <stdexcept>
 
 namespace {
 const QString kAccountant = QStringLiteral("accountant");
@@ -79,9 +81,18 @@ QCoro::Task<void> RealtimeNotificationService::checkForNewNotifications()
         const bool accountant = m_userType == kAccountant;
         auto list = accountant ? NotificationApiService::getAccountantNotifications(true, 1, 5)
                                : NotificationApiService::getClientNotifications(true, 1, 5);
-        const QVariantMap answer = co_await list;
-        if (!self || self->m_generation != generation || !self->mounted() ||
-            !ServiceReply::isTrue(answer.value(QStringLiteral("success")))) {
+        const QVariantMap replied = co_await list;
+        // The rows stay as sent: each goes on to the desktop notice as its payload.
+        const Reply<QVariantList> answer =
+            ServiceAnswer::read<QVariantList>(replied, [](const QVariantMap &agreed) {
+                const QVariant rows = agreed.value(QStringLiteral("data"))
+                                          .toMap()
+                                          .value(QStringLiteral("notifications"));
+                if (rows.typeId() != QMetaType::QVariantList)
+                    throw std::invalid_argument("notifications: not a list");
+                return rows.toList();
+            });
+        if (!self || self->m_generation != generation || !self->mounted() || !answer.value) {
             finish();
             co_return;
         }
@@ -93,13 +104,7 @@ QCoro::Task<void> RealtimeNotificationService::checkForNewNotifications()
             else
                 ++it;
         }
-        const QVariant listValue =
-            answer.value(QStringLiteral("data")).toMap().value(QStringLiteral("notifications"));
-        if (listValue.typeId() != QMetaType::QVariantList) {
-            finish();
-            co_return;
-        }
-        for (const QVariant &item : listValue.toList()) {
+        for (const QVariant &item : *answer.value) {
             const QVariantMap n = item.toMap();
             const QVariant created = n.value(QStringLiteral("created_at"));
             const auto createdAt = created.typeId() == QMetaType::QString

@@ -1,8 +1,9 @@
 #include "providers/two_factor_provider.h"
 
+#include "models/service_answer.h"
 #include "net/api_service.h"
 #include "utils/owned_task.h"
-#include "utils/service_reply.h"
+#include "utils/value_readers.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString kSuccess = QStringLiteral("success");
 const QString kMessage = QStringLiteral("message");
 const QString kData = QStringLiteral("data");
 
@@ -22,24 +22,19 @@ QVariantMap objectOf(const QVariant &value, const char *what)
     return value.toMap();
 }
 
-// The accountant's replies: an object whose "success" is exactly true, else a refusal whose
-// "message" is text, absent or null (another kind is a malformed reply) and whose "code" is
-// kept when it is text.
+// The accountant's replies, read by the one reader of the service's envelope; a refusal keeps
+// its "message" and "code" where sent as text. Two kinds of answer are malformed rather than
+// refused and throw, so the step shows its own fixed text and never a reader's words: an agreed
+// answer whose record does not read, and a refusal whose "message" is another kind than text.
 template <typename T, typename Read> Reply<T> readAccountantReply(const QVariant &reply, Read read)
 {
     const QVariantMap answer = objectOf(reply, "two-factor answer is not an object");
-    if (ServiceReply::isTrue(answer.value(kSuccess)))
-        return Reply<T>::agreed(read(answer));
-    std::optional<QString> message;
-    const QVariant text = answer.value(kMessage);
-    if (text.typeId() == QMetaType::QString)
-        message = text.toString();
-    else if (text.isValid() && !text.isNull())
-        throw std::invalid_argument("two-factor answer: message is not text");
-    const QVariant code = answer.value(QStringLiteral("code"));
-    return Reply<T>::refused(message, code.typeId() == QMetaType::QString
-                                          ? std::optional<QString>(code.toString())
-                                          : std::nullopt);
+    return ServiceAnswer::readOrThrow<T>(answer, read, [](const QVariantMap &refused) {
+        if (!ValueReaders::isNull(refused.value(kMessage)) &&
+            refused.value(kMessage).typeId() != QMetaType::QString)
+            throw std::invalid_argument("two-factor answer: message is not text");
+        return ServiceAnswer::textRefusal<T>(refused);
+    });
 }
 
 } // namespace

@@ -99,12 +99,6 @@ protected:
     }
 };
 
-QString textOf(const QVariantMap &entry, const QString &key)
-{
-    const QVariant v = entry.value(key);
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
 } // namespace
 
 AccountantAuditLogsScreen::AccountantAuditLogsScreen(QWidget *parent)
@@ -360,16 +354,14 @@ QWidget *AccountantAuditLogsScreen::emptyView(QWidget *content)
 
 void AccountantAuditLogsScreen::appendEntries()
 {
-    const QVariantList &entries = m_state->entries();
-    for (qsizetype i = m_shown; i < entries.size(); ++i) {
-        if (entries.at(i).typeId() == QMetaType::QVariantMap)
-            m_list->addWidget(entryCard(entries.at(i).toMap()));
-    }
+    const QList<AuditLogEntry> &entries = m_state->entries();
+    for (qsizetype i = m_shown; i < entries.size(); ++i)
+        m_list->addWidget(entryCard(entries.at(i)));
     m_shown = entries.size();
     m_moreSpinner->setVisible(m_state->isLoadingMore());
 }
 
-QWidget *AccountantAuditLogsScreen::entryCard(const QVariantMap &entry)
+QWidget *AccountantAuditLogsScreen::entryCard(const AuditLogEntry &entry)
 {
     auto *card = new EntryCard;
     card->setParent(m_list->parentWidget());
@@ -382,30 +374,26 @@ QWidget *AccountantAuditLogsScreen::entryCard(const QVariantMap &entry)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    const QString code = entry.contains(QStringLiteral("event_type"))
-                             ? textOf(entry, QStringLiteral("event_type"))
-                             : QStringLiteral("unknown");
+    const QString code = entry.eventType.value_or(QStringLiteral("unknown"));
     auto *badge = new EventBadge(AuditLogFormat::eventStyle(code), card);
     badge->setObjectName(QStringLiteral("auditLogBadge"));
     badge->setProperty("symbol", static_cast<int>(AuditLogFormat::eventStyle(code).symbol));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const QString description = textOf(entry, QStringLiteral("event_description"));
-    QLabel *title = label(description.isEmpty() && !entry.contains(QStringLiteral("event_description"))
-                              ? t(QStringLiteral("No description"), QStringLiteral("بدون توضیح"),
-                                  QStringLiteral("بې تشریحه"))
-                              : description,
-                          QStringLiteral("auditLogTitle"), 14, 600, card);
+    QLabel *title = label(
+        entry.description.value_or(t(QStringLiteral("No description"), QStringLiteral("بدون توضیح"),
+                                     QStringLiteral("بې تشریحه"))),
+        QStringLiteral("auditLogTitle"), 14, 600, card);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
     texts->addWidget(title);
-    QLabel *when = label(AuditLogFormat::formatDateTime(textOf(entry, QStringLiteral("created_at"))),
+    QLabel *when = label(AuditLogFormat::formatDateTime(entry.createdAt),
                          QStringLiteral("auditLogDate"), 12, 400, card);
     colour(when, secondaryText());
     texts->addWidget(when);
-    if (entry.contains(QStringLiteral("ip_address"))) {
-        QLabel *ip = label(QStringLiteral("IP: ") + textOf(entry, QStringLiteral("ip_address")),
-                           QStringLiteral("auditLogIp"), 12, 400, card);
+    if (entry.ipAddress) {
+        QLabel *ip = label(QStringLiteral("IP: ") + *entry.ipAddress, QStringLiteral("auditLogIp"),
+                           12, 400, card);
         colour(ip, secondaryText());
         texts->addWidget(ip);
     }
@@ -428,11 +416,11 @@ void AccountantAuditLogsScreen::scrolled(int value)
     }
 }
 
-QCoro::Task<void> AccountantAuditLogsScreen::showLogDetails(QVariantMap entry)
+QCoro::Task<void> AccountantAuditLogsScreen::showLogDetails(AuditLogEntry entry)
 {
     QPointer<AccountantAuditLogsScreen> self(this);
-    const AuditLogFormat::ChangeDisplay changes = AuditLogFormat::formatChangesForDisplay(
-        entry.value(QStringLiteral("old_values")), entry.value(QStringLiteral("new_values")));
+    const AuditLogFormat::ChangeDisplay changes =
+        AuditLogFormat::formatChangesForDisplay(entry.oldValues, entry.newValues);
     const AppTheme &theme = AppThemeApplier::current();
 
     auto *dialog = new QDialog(this);
@@ -471,28 +459,26 @@ QCoro::Task<void> AccountantAuditLogsScreen::showLogDetails(QVariantMap entry)
     };
     const QString unknown = t(QStringLiteral("Unknown"), QStringLiteral("نامشخص"),
                               QStringLiteral("نامعلوم"));
-    detail(QStringLiteral("description"),
-           t(QStringLiteral("Description"), QStringLiteral("توضیحات"), QStringLiteral("تشریح")),
-           entry.contains(QStringLiteral("event_description"))
-               ? textOf(entry, QStringLiteral("event_description"))
-               : t(QStringLiteral("No description"), QStringLiteral("بدون توضیح"),
-                   QStringLiteral("بې تشریحه")));
-    const QString code = textOf(entry, QStringLiteral("event_type"));
+    detail(
+        QStringLiteral("description"),
+        t(QStringLiteral("Description"), QStringLiteral("توضیحات"), QStringLiteral("تشریح")),
+        entry.description.value_or(t(QStringLiteral("No description"), QStringLiteral("بدون توضیح"),
+                                     QStringLiteral("بې تشریحه"))));
+    const QString code = entry.eventType.value_or(QString());
     detail(QStringLiteral("eventType"),
            t(QStringLiteral("Event type"), QStringLiteral("نوع رویداد"), QStringLiteral("د پېښې ډول")),
            code.isEmpty() ? unknown : m_state->eventTypeName(code));
     detail(QStringLiteral("dateTime"),
            t(QStringLiteral("Date and time"), QStringLiteral("تاریخ و زمان"),
              QStringLiteral("نېټه او وخت")),
-           AuditLogFormat::formatDateTime(textOf(entry, QStringLiteral("created_at"))));
+           AuditLogFormat::formatDateTime(entry.createdAt));
     detail(QStringLiteral("ipAddress"),
            t(QStringLiteral("IP address"), QStringLiteral("آدرس IP"), QStringLiteral("IP پته")),
-           entry.contains(QStringLiteral("ip_address")) ? textOf(entry, QStringLiteral("ip_address"))
-                                                        : unknown);
-    if (entry.contains(QStringLiteral("user_agent"))) {
+           entry.ipAddress.value_or(unknown));
+    if (entry.userAgent) {
         detail(QStringLiteral("browser"),
                t(QStringLiteral("Browser"), QStringLiteral("مرورگر"), QStringLiteral("براوزر")),
-               textOf(entry, QStringLiteral("user_agent")));
+               *entry.userAgent);
     }
 
     auto section = [&](const QString &name, const QString &title, const QColor &tint, bool plus,

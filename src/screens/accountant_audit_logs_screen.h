@@ -7,7 +7,6 @@
 #include "widgets/page.h"
 
 #include <QPointer>
-#include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -27,7 +26,7 @@ public:
 
     QCoro::Task<void> refresh();
     // The details of one entry; completes when the dialog closes.
-    QCoro::Task<void> showLogDetails(QVariantMap entry);
+    QCoro::Task<void> showLogDetails(AuditLogEntry entry);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -42,7 +41,7 @@ private:
     void appendEntries();
     void showNotice(AccountantAuditLogState::Notice kind, const QString &message);
     void scrolled(int value);
-    QWidget *entryCard(const QVariantMap &entry);
+    QWidget *entryCard(const AuditLogEntry &entry);
 
     AccountantAuditLogState *m_state = nullptr;
     bool m_filterOpen = false;

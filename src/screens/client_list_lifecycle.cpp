@@ -156,15 +156,9 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
                              ClientArchiveDisplay::failureText(checked.failure, l10n));
         co_return;
     }
-    const QVariantMap &preflight = checked.preflight;
+    const ArchivePreflight &preflight = checked.preflight;
 
-    const QString balances = ClientArchiveDisplay::formatArchiveBalances(
-        preflight.value(QStringLiteral("balances")), l10n);
-    auto count = [&](const char *key) {
-        bool ok = false;
-        const qlonglong n = preflight.value(QLatin1String(key)).toString().toDouble(&ok);
-        return ok ? n : 0;
-    };
+    const QString balances = ClientArchiveDisplay::formatArchiveBalances(preflight.balances, l10n);
     auto *dialog = plainDialog(self, QStringLiteral("archiveOrCloseConfirm"));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
@@ -176,9 +170,9 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
     auto *lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
     for (const QString &text :
-         {l10n.confirmedTransactionCount(int(count("confirmed_transactions"))),
-          l10n.pendingTransactionCount(int(count("pending_transactions"))), l10n.finalBalance(balances),
-          l10n.affectedCurrentPeriod(client.fullName)}) {
+         {l10n.confirmedTransactionCount(int(preflight.confirmedTransactions)),
+          l10n.pendingTransactionCount(int(preflight.pendingTransactions)),
+          l10n.finalBalance(balances), l10n.affectedCurrentPeriod(client.fullName)}) {
         auto *label = new QLabel(l10n.localDigits(text), content);
         label->setObjectName(QStringLiteral("archiveConfirmLine"));
         label->setWordWrap(true);
@@ -208,7 +202,7 @@ QCoro::Task<void> ClientListScreen::archiveOrCloseClient(Client client)
                               [dialog] { dialog->accept(); });
     yes->setObjectName(QStringLiteral("archiveConfirmYes"));
     // Only an explicit yes from the service allows the change now.
-    const bool allowed = ClientListState::canArchive(preflight);
+    const bool allowed = preflight.canArchive;
     yes->setEnabled(allowed);
     actions->addWidget(yes);
     column->addLayout(actions);

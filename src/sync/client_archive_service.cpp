@@ -140,7 +140,7 @@ QCoro::Task<void> ClientArchiveService::assertLocalLedgerSettled(QString clientI
     }
 }
 
-QCoro::Task<QVariantMap> ClientArchiveService::preflight(QString clientId) const
+QCoro::Task<ArchivePreflight> ClientArchiveService::preflight(QString clientId) const
 {
     QCoro::Task<void> sync = m_c.syncNow(false);
     co_await sync;
@@ -148,17 +148,14 @@ QCoro::Task<QVariantMap> ClientArchiveService::preflight(QString clientId) const
     co_await settled;
     QCoro::Task<QVariantMap> ask = m_c.preflight(clientId);
     const QVariantMap result = co_await ask;
-    co_return successData(result);
+    co_return ArchivePreflight::fromJson(successData(result));
 }
 
 QCoro::Task<qlonglong> ClientArchiveService::preflightRevision(QString clientId) const
 {
-    QCoro::Task<QVariantMap> checking = preflight(clientId);
-    const QVariantMap data = co_await std::move(checking);
-    bool ok = false;
-    const qlonglong revision =
-        data.value(QStringLiteral("lifecycle_revision")).toString().trimmed().toLongLong(&ok);
-    co_return ok ? revision : 1;
+    QCoro::Task<ArchivePreflight> checking = preflight(clientId);
+    const ArchivePreflight answered = co_await std::move(checking);
+    co_return answered.lifecycleRevision.value_or(1);
 }
 
 QCoro::Task<QVariantMap> ClientArchiveService::mutate(QString clientId, QString action,

@@ -57,7 +57,8 @@ public:
     ClientArchiveService();
     explicit ClientArchiveService(Collaborators collaborators);
 
-    QCoro::Task<QVariantMap> preflight(QString clientId) const;
+    // The service's preflight, read where it arrives; a refusal throws as any other.
+    QCoro::Task<ArchivePreflight> preflight(QString clientId) const;
     // The preflight's lifecycle revision, 1 when it gives none that reads as a whole number.
     QCoro::Task<qlonglong> preflightRevision(QString clientId) const;
     QCoro::Task<QVariantMap> archiveCurrentPeriod(QString clientId, qlonglong expectedRevision,

@@ -89,6 +89,50 @@ private Q_SLOTS:
         QCOMPARE(balancesText(ClosedClient::fromJson(row).closingBalances), read);
     }
 
+    // The preflight: only a true allows the change; counts read as their whole part, 0 when
+    // they do not read; balances by the one amount rule; a revision only as a whole number.
+    void preflight_data()
+    {
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<qint64>("confirmed");
+        QTest::addColumn<qint64>("pending");
+        QTest::addColumn<QString>("balances");
+        QTest::addColumn<QVariant>("revision"); // nothing when none reads
+        QTest::newRow("all sent as numbers")
+            << QVariantMap{{"can_archive", true}, {"confirmed_transactions", 12}, {"pending_transactions", 0},
+                           {"balances", QVariantMap{{"Afghani", -1500}}}, {"lifecycle_revision", 8}}
+            << true << qint64(12) << qint64(0) << "Afghani=-1500" << QVariant(qint64(8));
+        QTest::newRow("texts") << QVariantMap{{"can_archive", "true"}, {"confirmed_transactions", " 3 "},
+                                              {"pending_transactions", "2.9"},
+                                              {"balances", QVariantMap{{"Dollar", "1,500"}}},
+                                              {"lifecycle_revision", " 4 "}}
+                               << false << qint64(3) << qint64(2) << "Dollar=1500" << QVariant(qint64(4));
+        QTest::newRow("unreadable") << QVariantMap{{"can_archive", 1}, {"confirmed_transactions", "many"},
+                                                   {"pending_transactions", QVariant()},
+                                                   {"balances", QVariantMap{{"Euro", "1,5"}, {"Lira", "abc"}}},
+                                                   {"lifecycle_revision", "2.5"}}
+                                    << false << qint64(0) << qint64(0) << "" << QVariant();
+        QTest::newRow("nothing sent") << QVariantMap{} << false << qint64(0) << qint64(0) << "" << QVariant();
+    }
+    void preflight()
+    {
+        QFETCH(QVariantMap, data);
+        QFETCH(bool, allowed);
+        QFETCH(qint64, confirmed);
+        QFETCH(qint64, pending);
+        QFETCH(QString, balances);
+        QFETCH(QVariant, revision);
+        const ArchivePreflight read = ArchivePreflight::fromJson(data);
+        QCOMPARE(read.canArchive, allowed);
+        QCOMPARE(read.confirmedTransactions, confirmed);
+        QCOMPARE(read.pendingTransactions, pending);
+        QCOMPARE(balancesText(read.balances), balances);
+        QCOMPARE(read.lifecycleRevision.has_value(), revision.isValid());
+        if (revision.isValid())
+            QCOMPARE(*read.lifecycleRevision, revision.value<qint64>());
+    }
+
     // The revision a restore or deletion is sent at: the row's whole number, 1 without one.
     void closedClientRevision_data()
     {

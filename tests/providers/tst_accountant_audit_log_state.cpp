@@ -170,7 +170,7 @@ private Q_SLOTS:
         settle(filter);
         QVERIFY(filter->done);
         QCOMPARE(state.entries().size(), 1);
-        QCOMPARE(state.entries().at(0).toMap().value("event_description").toString(), "1");
+        QCOMPARE(state.entries().at(0).description, std::optional<QString>("1"));
         QVERIFY(!state.isLoadingMore());
         QVERIFY(!state.isLoading());
     }

@@ -472,6 +472,11 @@ private Q_SLOTS:
         QTest::newRow("numeric code dropped")
             << QVariant(QVariantMap{{"success", false}, {"code", 42}}) << 400
             << QString::fromUtf8("ورود ناموفق بود") << QVariant();
+        QTest::newRow("message no text: own words")
+            << QVariant(QVariantMap{{"success", false}, {"message", 7}, {"code", "LOCKED"}}) << 400
+            << QString::fromUtf8("ورود ناموفق بود") << QVariant("LOCKED");
+        QTest::newRow("success as text is a refusal")
+            << QVariant(QVariantMap{{"success", "true"}, {"message", "Later"}}) << 200 << "Later" << QVariant();
         // The REST client itself refuses a success without a token as a broken answer, which
         // is no connection failure.
         QTest::newRow("success without token")

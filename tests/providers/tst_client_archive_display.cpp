@@ -36,6 +36,12 @@ QList<ClosingBalance> balances(const QVariant &value)
     return period({{"closing_balances", value}}).closingBalances;
 }
 
+// Balances as the preflight reads them.
+QList<ClosingBalance> preflightBalances(const QVariant &value)
+{
+    return ArchivePreflight::fromJson({{"balances", value}}).balances;
+}
+
 } // namespace
 
 class tst_ClientArchiveDisplay : public QObject
@@ -53,6 +59,7 @@ private Q_SLOTS:
         QTest::newRow("unknown key unchanged") << QVariant(QVariantMap{{"ChequeToman", 5}}) << QString::fromUtf8("۵ ChequeToman");
         QTest::newRow("toman is bank toman") << QVariant(QVariantMap{{"Toman", 7}}) << QString::fromUtf8("۷ Bank Toman");
         QTest::newRow("unreadable counts as zero") << QVariant(QVariantMap{{"Lira", "abc"}}) << "Zero";
+        QTest::newRow("grouped text") << QVariant(QVariantMap{{"Dollar", "1,500"}}) << QString::fromUtf8("۱,۵۰۰ Dollar");
         // The ledger's currency order, whatever order the service wrote its map in; a key
         // outside it follows, in the service's order.
         QTest::newRow("currency order, not the service's")
@@ -71,7 +78,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, balances);
         QFETCH(QString, text);
-        QCOMPARE(formatArchiveBalances(balances, catalogue("en")), text);
+        QCOMPARE(formatArchiveBalances(preflightBalances(balances), catalogue("en")), text);
     }
 
     void rowValues_data()
@@ -110,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(formatBalances(balances(QVariantMap{{"Euro", 0.0000002}}), en), QStringLiteral("Zero"));
         QCOMPARE(formatBalances(balances(answered(R"({"Dollar":-1234.5,"Rial":1000000})")), en),
                  QStringLiteral("1,000,000 Bank Toman • -1,234.5 Dollar"));
-        QCOMPARE(formatArchiveBalances(answered(R"({"Dollar":-25,"Rial":1000})"), catalogue("fa_AF")),
+        QCOMPARE(formatArchiveBalances(preflightBalances(answered(R"({"Dollar":-25,"Rial":1000})")), catalogue("fa_AF")),
                  QString::fromUtf8("۱,۰۰۰ تومان بانکی • -۲۵ دالر"));
         QCOMPARE(formatBalances(balances(QVariant()), en), QStringLiteral("Zero"));
         QCOMPARE(formatBalances(balances(QVariantMap{{"Lira", 2.456}}), catalogue("fa_AF")),

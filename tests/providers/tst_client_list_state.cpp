@@ -78,12 +78,12 @@ struct Gates
         };
         s.lifecycle = ClientArchiveService(c);
         s.passwordReset = [this](QString id, std::optional<QString> password,
-                                 bool random) -> QCoro::Task<QVariantMap> {
+                                 bool random) -> QCoro::Task<Reply<QString>> {
             log << QStringLiteral("reset %1 %2 %3")
                        .arg(id, password.value_or("-"), random ? "random" : "typed");
             resets.emplaceBack();
             const auto gate = resets.last();
-            co_return co_await gate;
+            co_return ClientListState::readPasswordReset(co_await gate);
         };
         return s;
     }
@@ -309,7 +309,7 @@ private Q_SLOTS:
         gates.preflights[0].setValue(QVariantMap{{"success", true}, {"data", preflight}});
         settle(checking);
         QVERIFY(checking->get().ok);
-        QCOMPARE(ClientListState::canArchive(checking->get().preflight), true);
+        QCOMPARE(checking->get().preflight.canArchive, true);
         auto change = watchTask(
             state.changeLifecycle(client, closing, checking->get().preflight, "why", gates.tell()));
         Gates::settleEvents();
@@ -341,7 +341,7 @@ private Q_SLOTS:
         } catch (const ClientArchiveException &e) {
             QCOMPARE(e.message(), QStringLiteral("Not yet"));
         }
-        QVERIFY(!ClientListState::canArchive({{"can_archive", "true"}}));
+        QVERIFY(!ArchivePreflight::fromJson({{"can_archive", "true"}}).canArchive);
     }
 
     void passwordReset_data()

@@ -110,6 +110,43 @@ private Q_SLOTS:
         QVERIFY(!provider.data() && !provider.transactions());
     }
 
+    // An answer of another shape: a refusal keeps what was shown, an agreed answer without its
+    // object or list leaves none.
+    void portalAnswersOfAnotherShape_data()
+    {
+        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<QString>("dashboard"); // "kept", "none" or "answered"
+        QTest::addColumn<bool>("transactionsKept"); // else none
+        QTest::newRow("refused") << QVariantMap{{"success", false}, {"data", QVariantMap{{"total", 9}}}}
+                                 << "kept" << true;
+        QTest::newRow("success as text") << QVariantMap{{"success", "true"}, {"data", QVariantMap{{"total", 9}}}}
+                                         << "kept" << true;
+        QTest::newRow("data no object") << QVariantMap{{"success", true}, {"data", "x"}} << "none" << true;
+        QTest::newRow("transactions no list")
+            << QVariantMap{{"success", true}, {"data", QVariantMap{{"transactions", "x"}}}} << "answered"
+            << false;
+    }
+    void portalAnswersOfAnotherShape()
+    {
+        QFETCH(QVariantMap, answer);
+        QFETCH(QString, dashboard);
+        QFETCH(bool, transactionsKept);
+        ClientProvider provider;
+        scriptPortal(200);
+        awaitTask(provider.refreshData());
+        m_service->on("GET", "/api/dashboard/client", FakeReply::json(answer));
+        m_service->on("GET", "/api/transactions/client/my-transactions", FakeReply::json(answer));
+        awaitTask(provider.refreshData());
+        QCOMPARE(provider.data().has_value(), dashboard != "none");
+        if (dashboard == "kept")
+            QCOMPARE(provider.data()->value("total").toInt(), 5);
+        if (dashboard == "answered")
+            QCOMPARE(*provider.data(), answer.value("data").toMap());
+        QCOMPARE(provider.transactions().has_value(), transactionsKept);
+        if (transactionsKept)
+            QCOMPARE(provider.transactions()->size(), 1);
+    }
+
     void markTransactionNotificationRead()
     {
         ClientProvider provider;

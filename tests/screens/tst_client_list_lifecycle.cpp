@@ -57,10 +57,10 @@ class tst_ClientListLifecycle : public QObject
         };
         m_screen->setLifecycleService(ClientArchiveService(c));
         m_screen->setPasswordReset([this](QString id, std::optional<QString> password,
-                                          bool random) -> QCoro::Task<QVariantMap> {
+                                          bool random) -> QCoro::Task<Reply<QString>> {
             m_resets << QVariantMap{{"id", id}, {"password", password ? QVariant(*password) : QVariant()},
                                     {"random", random}};
-            co_return QVariantMap(m_resetAnswer);
+            co_return ClientListState::readPasswordReset(m_resetAnswer);
         });
     }
     QString bar()
