@@ -20,6 +20,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
@@ -107,6 +108,9 @@ public:
     // One row per live active client with the seven net balances, ordered by name.
     static QCoro::Task<QList<ClientBalanceRow>> clientBalances();
     static QList<ClientBalanceRow> clientBalancesInDatabase(Db &db, const QString &wsId);
+    // The balance list's statements (active periods, kept totals, clients), each with the
+    // named parameter :ws, so a test can ask the engine how it reads them.
+    static QStringList balanceListStatements();
     // The 14 deposit and withdrawal totals and the seven nets of one client, as reals.
     static QCoro::Task<QVariantMap> clientBalanceSummary(QString clientId);
     static QVariantMap clientBalanceSummaryInDatabase(const QString &clientId, Db &db,

@@ -58,12 +58,14 @@ const QString &activePeriodsSql()
 // The totals the writes keep per client, period and currency (see the schema's balance totals),
 // read in one pass over their table: a few rows per client however long the ledger. Looking
 // them up client by client through the periods reads the same pages at random, twice as slow
-// on a cold cache.
+// on a cold cache. Not through the key's index: a file holds one workspace's totals or little
+// more, and the index would add its own pages and a lookup per row to every page of the table,
+// each page decrypted on its first read.
 const QString &balanceTotalsSql()
 {
     static const QString sql = QStringLiteral(
         "SELECT client_id, period_id, currency, deposits, withdrawals FROM client_balance_total "
-        "WHERE ws_id = :ws;");
+        "NOT INDEXED WHERE ws_id = :ws;");
     return sql;
 }
 
@@ -129,6 +131,11 @@ QList<QVariantMap> OfflineStore::clientTransactionsInDatabase(const QString &cli
                            "ORDER BY t.date_time DESC, t.created_at DESC, t.tx_id DESC "
                            "LIMIT ? OFFSET ?;"),
         QVariantList{wsId, status, clientId, pageSize, offset}));
+}
+
+QStringList OfflineStore::balanceListStatements()
+{
+    return {activePeriodsSql(), balanceTotalsSql(), balanceClientsSql()};
 }
 
 QList<ClientBalanceRow> OfflineStore::clientBalancesInDatabase(Db &db, const QString &wsId)

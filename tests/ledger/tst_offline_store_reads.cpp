@@ -206,6 +206,35 @@ private Q_SLOTS:
         QCOMPARE(rows[1].net(Currency::Afghani), 0.0);
     }
 
+    // Each of the balance list's reads comes from one index holding every column it asks for,
+    // in the list's order, or from the totals' own table: a sort or a row lookup would read and
+    // decrypt pages of a long ledger that the list does not need.
+    void balanceListReadsNeitherSortsNorLooksUpRows_data()
+    {
+        QTest::addColumn<int>("statement");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("active periods") << 0 << "COVERING INDEX client_account_period_status_idx";
+        QTest::newRow("kept totals") << 1 << "SCAN TABLE client_balance_total";
+        QTest::newRow("clients by name") << 2 << "COVERING INDEX client_balance_list_idx";
+    }
+    void balanceListReadsNeitherSortsNorLooksUpRows()
+    {
+        QFETCH(int, statement);
+        QFETCH(QString, source);
+        const QStringList statements = OfflineStore::balanceListStatements();
+        QCOMPARE(statements.size(), 3);
+        QStringList plan;
+        for (const QVariantMap &step :
+             m_store->query("EXPLAIN QUERY PLAN " + statements.at(statement), {"ws-1"}))
+            plan << step.value("detail").toString();
+        QCOMPARE(plan.size(), 1);
+        // Later engines leave out the word TABLE.
+        QVERIFY2(plan.first().contains(source) ||
+                     plan.first().contains(QString(source).remove("TABLE ")),
+                 qPrintable(plan.first()));
+        QVERIFY2(!plan.first().contains("TEMP B-TREE"), qPrintable(plan.first()));
+    }
+
     void archivedPeriodLeavesTheBalancesButNotTheStatement()
     {
         const QString id = create(tx("Deposit", "A", 1000, "Afghani"));

@@ -287,10 +287,12 @@ private Q_SLOTS:
                 db->executeScript(
                     "INSERT INTO workspace VALUES ('w', NULL, NULL, 'x', 'x');"
                     "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 2000)"
-                    " INSERT INTO client (client_id, ws_id, full_name, created_at, updated_at)"
-                    " SELECT 'c' || i, 'w', hex(randomblob(100)), 'x', 'x' FROM r;");
+                    " INSERT INTO client (client_id, ws_id, full_name, address, created_at,"
+                    " updated_at) SELECT 'c' || i, 'w', 'Client ' || i, hex(randomblob(100)),"
+                    " 'x', 'x' FROM r;");
             }
-            // Most pages now hold clients, which the repair pass reads.
+            // Most pages now hold client rows (the long text in a column no index holds),
+            // which the repair pass reads.
             QFile file(fixture.path());
             QVERIFY(file.open(QIODevice::ReadWrite));
             file.seek((file.size() / 4096) * 3 / 4 * 4096 + 100);

@@ -4,6 +4,7 @@
 #include "local/migrations/schema_sql.h"
 #include "support/db_dump.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -176,6 +177,8 @@ private Q_SLOTS:
                                      "safe_entry_one_opening_per_currency_uidx",
                                      "client_account_period_one_active_uidx",
                                      "client_account_period_archive_idx",
+                                     "client_account_period_status_idx",
+                                     "client_balance_list_idx",
                                      "transaction_client_period_lookup_idx",
                                      "transaction_client_period_balance_idx",
                                      "transaction_recent_idx",
@@ -306,6 +309,23 @@ private Q_SLOTS:
         LocalMigrations::runRepairPass(*db);
         LocalMigrations::runRepairPass(*db);
         QCOMPARE(DbDump::dump(*db), before);
+    }
+
+    // A file from before the balance list's indexes gets them at its next open, its rows as
+    // they were.
+    void olderFileGainsTheBalanceListIndexes()
+    {
+        auto db = currentDb();
+        fillLedger(*db);
+        db->executeScript("DROP INDEX client_account_period_status_idx;"
+                          "DROP INDEX client_balance_list_idx;");
+        const QString rows =
+            DbDump::dump(*db).split('\n').filter(QRegularExpression("^(?!index )")).join('\n');
+        LocalMigrations::runRepairPass(*db);
+        QVERIFY(db->indexExists("client_account_period_status_idx"));
+        QVERIFY(db->indexExists("client_balance_list_idx"));
+        QCOMPARE(DbDump::dump(*db).split('\n').filter(QRegularExpression("^(?!index )")).join('\n'),
+                 rows);
     }
 
     void legacyWorkspaceRowsGetIdentifiers()

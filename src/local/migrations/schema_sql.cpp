@@ -436,6 +436,16 @@ QStringList migration8Indexes()
                        "ON client_account_period (ws_id, client_id) WHERE status = 'Active'"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS client_account_period_archive_idx "
                        "ON client_account_period (ws_id, status, archived_at)"),
+        // The balance list reads the active periods' identifiers from here alone, without a
+        // visit to each period's row.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_account_period_status_idx "
+                       "ON client_account_period (ws_id, status, period_id)"),
+        // The balance list's clients in its order with the columns it shows: read from here
+        // alone, neither sorted nor looked up row by row. deleted_at is a key column, not a
+        // partial index's condition: the engine reads a partial index's rows from the table.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_balance_list_idx "
+                       "ON client (ws_id, lifecycle_state, deleted_at, full_name, client_id, "
+                       "father_name, phone_number)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS transaction_client_period_lookup_idx "
                        "ON transaction_client_period (ws_id, client_id, period_id, role)"),
         // The balance list walks the transactions and finds each row's links and periods
