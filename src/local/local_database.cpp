@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "security/secure_store.h"
 #include "utils/async_completion.h"
+#include "utils/background.h"
 #include "utils/owned_task.h"
 #include "utils/timeout.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -146,7 +148,7 @@ void removeStaleProbeFiles(qint64 nowMicros)
 }
 
 // Proves, on a throw-away file, that the engine is SQLCipher and really writes and reads under
-// a passphrase. Runs on the database thread.
+// a passphrase. Runs on a thread of its own, beside the open (startCipherProbe).
 void runCipherProbe(DatabaseFactory &factory)
 {
     QString path;
@@ -217,6 +219,30 @@ void runCipherProbe(DatabaseFactory &factory)
     }
 }
 
+// The cipher check runs on a thread of its own, beside the reading of the passphrase and the
+// key derivation of the real file's first read (both take tens of milliseconds). Nothing is
+// written anywhere before it has passed, and its failure is what the open reports, as when it
+// ran before everything else.
+QFuture<void> startCipherProbe(const std::shared_ptr<DatabaseFactory> &factory)
+{
+    return QtConcurrent::run(QThreadPool::globalInstance(),
+                             [factory] { runCipherProbe(*factory); });
+}
+
+// Blocks until the check has ended; throws its failure as the open's cipher stage.
+void requireCipherProven(QFuture<void> probe)
+{
+    atStage(Stage::nativeCipher, [&] {
+        try {
+            probe.waitForFinished(); // rethrows the check's failure
+        } catch (const QUnhandledException &e) {
+            if (e.exception())
+                std::rethrow_exception(e.exception());
+            throw;
+        }
+    });
+}
+
 struct OpenedFile
 {
     std::shared_ptr<Db> db;
@@ -225,24 +251,34 @@ struct OpenedFile
 
 // Opens the real file, keys and configures it, builds or upgrades its schema and runs the
 // repair pass. A file this account may only read is opened for viewing, as long as its schema
-// is current (upgrading and repairing would write). Runs on the database thread; a failure
-// closes the connection.
-OpenedFile openAndMigrate(DatabaseFactory &factory, const QString &path,
-                          const QString &passphrase)
+// is current (upgrading and repairing would write). The file is only read until the cipher
+// check has passed. Runs on the database thread; a failure closes the connection.
+OpenedFile openAndMigrate(DatabaseFactory &factory, const QString &path, const QString &passphrase,
+                          const QFuture<void> &probe)
 {
-    std::unique_ptr<Db> db = factory.openDatabase(path);
-    atStage(Stage::configure, [&] {
-        keyDatabase(*db, passphrase);
-        db->executeScript(QStringLiteral("PRAGMA cipher_page_size = 4096;"));
-        db->executeScript(QStringLiteral("PRAGMA foreign_keys = ON;"));
-    });
-    // The first read: a wrong passphrase shows here as "file is not a database".
-    const int stored = db->userVersion();
-    // Every page the cache drops is decrypted again when it is next read, and a write
-    // transaction that outgrows the cache encrypts its pages out early: 16 MB instead of
-    // SQLite's 2 MB keeps a sync's or a report's working set of pages. (After the first read:
-    // SQLCipher reads the file to set it.)
-    db->executeScript(QStringLiteral("PRAGMA cache_size = -16384;"));
+    std::unique_ptr<Db> db;
+    int stored = 0;
+    try {
+        db = factory.openDatabase(path);
+        atStage(Stage::configure, [&] {
+            keyDatabase(*db, passphrase);
+            db->executeScript(QStringLiteral("PRAGMA cipher_page_size = 4096;"));
+            db->executeScript(QStringLiteral("PRAGMA foreign_keys = ON;"));
+        });
+        // The first read, which derives the key: a wrong passphrase shows here as "file is not
+        // a database".
+        stored = db->userVersion();
+        // Every page the cache drops is decrypted again when it is next read, and a write
+        // transaction that outgrows the cache encrypts its pages out early: 16 MB instead of
+        // SQLite's 2 MB keeps a sync's or a report's working set of pages. (After the first
+        // read: SQLCipher reads the file to set it.)
+        db->executeScript(QStringLiteral("PRAGMA cache_size = -16384;"));
+    } catch (...) {
+        // An engine that is no SQLCipher fails the first read too: the check says why.
+        requireCipherProven(probe);
+        throw;
+    }
+    requireCipherProven(probe);
     if (sqlite3_db_readonly(db->nativeHandle(), "main") == 1) {
         if (stored != LocalDatabase::schemaVersion)
             throw LocalDatabaseOpenException(
@@ -310,12 +346,49 @@ struct LocalDatabaseOpener
         if (!factory)
             throw LocalDatabaseOpenException(Stage::engine);
 
+        const QFuture<void> probe = startCipherProbe(factory);
+        bool proven = false;
         // Lambdas and tasks are named before they are awaited: GCC 12 destroys a capturing
         // temporary written inside a co_await expression twice.
-        auto probe = [factory] { runCipherProbe(*factory); };
-        QCoro::Task<void> probed = atStage(Stage::nativeCipher, DbThread::run(std::move(probe)));
-        co_await probed;
+        const auto proveCipher = [&probe, &proven]() -> QCoro::Task<void> {
+            if (proven)
+                co_return;
+            QCoro::Task<void> probed =
+                atStage(Stage::nativeCipher, Background::awaitFuture(QFuture<void>(probe)));
+            co_await probed;
+            proven = true;
+        };
 
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<PreparedOpen> preparing = prepareOpen(std::move(options), proveCipher);
+            PreparedOpen prepared = co_await preparing;
+            QCoro::Task<std::shared_ptr<LocalDatabase>> opening =
+                openPrepared(factory, std::move(prepared), probe);
+            co_return co_await opening;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Whatever failed, a failed cipher check is the cause to report.
+        QCoro::Task<void> proving = proveCipher();
+        co_await proving;
+        std::rethrow_exception(failure);
+    }
+
+    struct PreparedOpen
+    {
+        QString path;
+        QString passphrase;
+        std::optional<LedgerFileNotice> setAside;
+    };
+
+    // The steps before the real file is opened: its path, the secure store and the passphrase,
+    // and a file that cannot be a ledger set aside. proveCipher is awaited before anything is
+    // written (a notice, a file set aside, a new passphrase).
+    template <typename Prove>
+    static QCoro::Task<PreparedOpen> prepareOpen(LocalDatabase::OpenOptions options,
+                                                 const Prove &proveCipher)
+    {
         const QString fileName = options.dbNameOverride.isEmpty() ? LocalDatabase::defaultFileName()
                                                                   : options.dbNameOverride;
         const QString path = atStage(Stage::storagePath, [&] { return databasePath(fileName); });
@@ -330,6 +403,8 @@ struct LocalDatabaseOpener
             throw LocalDatabaseOpenException(Stage::secureStore);
 
         if (LedgerFileCheck::ofAnotherAccount(path)) {
+            QCoro::Task<void> proving = proveCipher();
+            co_await proving;
             LedgerFileNotices::instance().publish(
                 LedgerFileNotice{LedgerFileNotice::Kind::otherAccount, path, std::nullopt});
             throw LocalDatabaseOpenException(
@@ -341,6 +416,8 @@ struct LocalDatabaseOpener
         // A file that cannot be a ledger is kept aside before anything is created in its place.
         std::optional<LedgerFileNotice> setAside;
         if (const auto kind = LedgerFileCheck::unusable(path)) {
+            QCoro::Task<void> proving = proveCipher();
+            co_await proving;
             const QString keptAs = atStage(Stage::storagePath, [&] {
                 try {
                     return LedgerFileCheck::setAside(path, *kind, Clock::instance().nowUtc());
@@ -353,11 +430,26 @@ struct LocalDatabaseOpener
             setAside = LedgerFileNotice{*kind, keptAs, std::nullopt};
         }
 
+        // A new file gets a new passphrase, stored, and is created by the open: both wait for
+        // the check. A file holding data is only read before it has passed.
         const bool fileHoldsData = QFileInfo(path).size() > 0;
+        if (!fileHoldsData) {
+            QCoro::Task<void> proving = proveCipher();
+            co_await proving;
+        }
         QCoro::Task<QString> key =
             atStage(Stage::masterKey, LocalDatabase::getOrCreateKey(*store, !fileHoldsData));
         const QString passphrase = co_await key;
+        co_return PreparedOpen{path, passphrase, setAside};
+    }
 
+    static QCoro::Task<std::shared_ptr<LocalDatabase>>
+    openPrepared(std::shared_ptr<DatabaseFactory> factory, PreparedOpen prepared,
+                 QFuture<void> probe)
+    {
+        const QString path = prepared.path;
+        const QString passphrase = prepared.passphrase;
+        std::optional<LedgerFileNotice> setAside = prepared.setAside;
         if (setAside) {
             auto count = [factory, keptAs = setAside->keptAs, passphrase] {
                 return LedgerFileCheck::readablePendingOperations(*factory, keptAs, passphrase);
@@ -367,8 +459,8 @@ struct LocalDatabaseOpener
             LedgerFileNotices::instance().publish(*setAside);
         }
 
-        auto openFile = [factory, path, passphrase] {
-            return openAndMigrate(*factory, path, passphrase);
+        auto openFile = [factory, path, passphrase, probe] {
+            return openAndMigrate(*factory, path, passphrase, probe);
         };
         QCoro::Task<OpenedFile> opening = DbThread::run(std::move(openFile));
         OpenedFile opened = co_await opening;

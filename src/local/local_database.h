@@ -1,8 +1,8 @@
 // The one encrypted database of the installation. Opening is lazy and shared: the first caller
 // starts the open, later callers join it, and the open handle stays for the life of the
-// process. The open is a fixed sequence of stages (cipher probe, path, secure store,
-// passphrase, configure, create or upgrade, repair); a failure reports the stage as
-// LocalDatabaseOpenException. All SQL runs on the database thread: callers hand in a function
+// process. The open is a fixed sequence of stages (path, secure store, passphrase, configure,
+// create or upgrade, repair), with the cipher probe running beside the first of them until
+// anything would be written; a failure reports the stage as LocalDatabaseOpenException. All SQL runs on the database thread: callers hand in a function
 // of Db and co_await its result, and whatever it throws reaches them unchanged.
 //
 //   auto write = [row](Db &t) { t.execute("INSERT ...", {...}); return t.changes(); };

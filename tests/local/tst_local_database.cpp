@@ -199,6 +199,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::newRow("engine without SQLCipher") << "no-cipher"
                                                   << "NATIVE_CIPHER";
+        // The check runs beside the first read of a file holding data: nothing is written to
+        // it before the check has passed, and the check's failure is the one reported.
+        QTest::newRow("engine without SQLCipher, file to build") << "no-cipher-unbuilt"
+                                                                 << "NATIVE_CIPHER";
+        QTest::newRow("engine without SQLCipher, file to upgrade") << "no-cipher-old"
+                                                                   << "NATIVE_CIPHER";
+        QTest::newRow("engine without SQLCipher, wrong passphrase") << "no-cipher-wrong-key"
+                                                                    << "NATIVE_CIPHER";
         QTest::newRow("secure store unavailable") << "store-unavailable"
                                                   << "MASTER_KEY";
         QTest::newRow("secure store write fails") << "store-write-fails"
@@ -234,6 +242,12 @@ private Q_SLOTS:
 
         if (fault == "no-cipher") {
             factory->hideCipherVersion = true;
+        } else if (fault.startsWith("no-cipher-")) {
+            factory->hideCipherVersion = true;
+            writeFile(fixture.path(), existing,
+                      fault == "no-cipher-old" ? "PRAGMA user_version = 3; CREATE TABLE keep (x);"
+                                               : "CREATE TABLE keep (x);");
+            store.entries.insert(key, fault == "no-cipher-wrong-key" ? "another" : existing);
         } else if (fault == "store-unavailable") {
             store.unavailable = true;
         } else if (fault == "store-write-fails") {
