@@ -6,10 +6,13 @@
 #include "local/db.h"
 #include "local/local_database.h"
 #include "local/migrations/balance_totals_sql.h"
+#include "local/migrations/local_migrations.h"
 #include "support/test_database.h"
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -22,12 +25,28 @@ inline void stopKeepingTotals(Db &t)
         t.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(name));
 }
 
+// The names of the indexes a file holds (those the engine makes for keys left out).
+inline QStringList currentIndexes(Db &db)
+{
+    QStringList names;
+    for (const QVariantMap &row : db.query(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL;")))
+        names << row.value(QStringLiteral("name")).toString();
+    return names;
+}
+
 // Whether a cached seeded file was opened by this build's open since its rows went in: its
-// totals summed, its links checked up to its last row and its clients' periods checked. A file seeded or last opened by an
-// older build would spend its first measured open on that work instead.
+// totals summed, its links checked up to its last row, its clients' periods checked and every
+// index of this build's schema made. A file seeded or last opened by an older build would
+// spend its first measured open on that work instead.
 inline bool openedSinceSeeding(const QString &file, const QString &passphrase)
 {
     try {
+        // An index this build's open adds to an older file would be built in a measured open.
+        std::unique_ptr<Db> fresh = Db::open(QStringLiteral(":memory:"));
+        LocalMigrations::applyFirstRunSchema(*fresh);
+        const QStringList wanted = currentIndexes(*fresh);
+
         std::unique_ptr<Db> db = Db::open(file);
         db->executeScript(QStringLiteral("PRAGMA key = '") +
                           LocalDatabase::escapeSqlString(passphrase) + QStringLiteral("';"));
@@ -39,6 +58,11 @@ inline bool openedSinceSeeding(const QString &file, const QString &passphrase)
             !db->tableExists(QStringLiteral("client_period_recheck")) ||
             !db->tableExists(QStringLiteral("client_balance_total_state")))
             return false;
+        const QStringList present = currentIndexes(*db);
+        for (const QString &index : wanted) {
+            if (!present.contains(index))
+                return false;
+        }
         return db
             ->scalar(QStringLiteral(
                 "SELECT (SELECT checked_rowid FROM period_link_check WHERE id = 1) = "
