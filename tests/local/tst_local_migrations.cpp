@@ -174,6 +174,7 @@ private Q_SLOTS:
                                      "safe_account_ws_idx",
                                      "safe_entry_ws_currency_idx",
                                      "safe_entry_source_tx_idx",
+                                     "safe_entry_recent_idx",
                                      "safe_entry_one_opening_per_currency_uidx",
                                      "client_account_period_one_active_uidx",
                                      "client_account_period_archive_idx",
@@ -311,19 +312,29 @@ private Q_SLOTS:
         QCOMPARE(DbDump::dump(*db), before);
     }
 
-    // A file from before the balance list's indexes gets them at its next open, its rows as
+    // A file from before the home's read indexes gets them at its next open, its rows as
     // they were.
-    void olderFileGainsTheBalanceListIndexes()
+    void olderFileGainsTheHomesReadIndexes()
     {
         auto db = currentDb();
         fillLedger(*db);
         db->executeScript("DROP INDEX client_account_period_status_idx;"
-                          "DROP INDEX client_balance_list_idx;");
+                          "DROP INDEX client_balance_list_idx;"
+                          "DROP INDEX safe_entry_recent_idx;");
         const QString rows =
             DbDump::dump(*db).split('\n').filter(QRegularExpression("^(?!index )")).join('\n');
         LocalMigrations::runRepairPass(*db);
         QVERIFY(db->indexExists("client_account_period_status_idx"));
         QVERIFY(db->indexExists("client_balance_list_idx"));
+        QVERIFY(db->indexExists("safe_entry_recent_idx"));
+        // The safe's newest entries come from the new index, not from a sort of them all.
+        const QString newest =
+            db->query("EXPLAIN QUERY PLAN SELECT * FROM safe_entry WHERE ws_id = 'ws1' "
+                      "ORDER BY created_at DESC LIMIT 100;")
+                .first()
+                .value("detail")
+                .toString();
+        QVERIFY2(newest.contains("safe_entry_recent_idx"), qPrintable(newest));
         QCOMPARE(DbDump::dump(*db).split('\n').filter(QRegularExpression("^(?!index )")).join('\n'),
                  rows);
     }

@@ -371,6 +371,10 @@ QStringList safeEntryIndexes()
                        "ON safe_entry (ws_id, currency, status, deleted_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS safe_entry_source_tx_idx "
                        "ON safe_entry (ws_id, source_tx_id)"),
+        // The safe's newest entries are read backwards from here and the read stops at its
+        // limit, instead of sorting every entry of the ledger's years.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS safe_entry_recent_idx "
+                       "ON safe_entry (ws_id, created_at)"),
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS safe_entry_one_opening_per_currency_uidx "
                        "ON safe_entry (safe_id, currency) "
                        "WHERE kind = 'Opening' AND deleted_at IS NULL AND voided_at IS NULL"),
