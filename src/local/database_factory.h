@@ -12,7 +12,8 @@ class DatabaseFactory
 {
 public:
     virtual ~DatabaseFactory() = default;
-    // Opens, creating when missing, the file at path. Called on the database thread.
+    // Opens, creating when missing, the file at path. Called on the database thread, and for
+    // the cipher check's throw-away file on a thread of its own at the same time.
     virtual std::unique_ptr<Db> openDatabase(const QString &path) = 0;
 };
 
