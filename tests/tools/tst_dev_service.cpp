@@ -513,14 +513,11 @@ private Q_SLOTS:
                      .value("success")
                      .toBool(),
                  true);
-        const QString nadia = awaitTask(OfflineStore::createClient(
-            {{"full_name", "Nadia Sultani"}, {"phone_number", "0790000056"}, {"password", "nadia-pw"}}))
-                                  .value("username")
-                                  .toString();
-        QString nadiaId;
-        for (const QVariantMap &c : awaitTask(OfflineStore::clients()))
-            if (c.value("full_name").toString() == "Nadia Sultani")
-                nadiaId = c.value("id").toString();
+        // The demo ledger holds a Nadia Sultani of its own: this one is known by her id.
+        const QVariantMap nadiaCreated = awaitTask(OfflineStore::createClient(
+            {{"full_name", "Nadia Sultani"}, {"phone_number", "0790000056"}, {"password", "nadia-pw"}}));
+        const QString nadia = nadiaCreated.value("username").toString();
+        const QString nadiaId = nadiaCreated.value("id").toString();
         QVERIFY(!nadiaId.isEmpty());
         awaitTask(OfflineStore::createTransaction(
             {{"type", "Withdrawal"}, {"sender_id", nadiaId}, {"sender_name", "Nadia Sultani"},
