@@ -251,13 +251,10 @@ QCoro::Task<std::optional<QVariantMap>> OfflineStore::client(QString clientId)
 
 QCoro::Task<QList<QVariantMap>> OfflineStore::transactions(int limit)
 {
-    QCoro::Task<WorkspaceDb> opening = open();
-    const WorkspaceDb handle = co_await opening;
-    auto job = [wsId = handle.wsId, limit](Db &db) {
+    auto job = [limit](Db &db, const QString &wsId) {
         return transactionsInDatabase(db, wsId, limit);
     };
-    QCoro::Task<QList<QVariantMap>> reading = handle.database->read(std::move(job));
-    co_return co_await reading;
+    return OfflineStoreRows::readWorkspace(std::move(job));
 }
 
 QCoro::Task<QList<QVariantMap>> OfflineStore::clientTransactions(QString clientId, int offset,
@@ -274,11 +271,8 @@ QCoro::Task<QList<QVariantMap>> OfflineStore::clientTransactions(QString clientI
 
 QCoro::Task<QList<ClientBalanceRow>> OfflineStore::clientBalances()
 {
-    QCoro::Task<WorkspaceDb> opening = open();
-    const WorkspaceDb handle = co_await opening;
-    auto job = [wsId = handle.wsId](Db &db) { return clientBalancesInDatabase(db, wsId); };
-    QCoro::Task<QList<ClientBalanceRow>> reading = handle.database->read(std::move(job));
-    co_return co_await reading;
+    auto job = [](Db &db, const QString &wsId) { return clientBalancesInDatabase(db, wsId); };
+    return OfflineStoreRows::readWorkspace(std::move(job));
 }
 
 QCoro::Task<QVariantMap> OfflineStore::clientBalanceSummary(QString clientId)

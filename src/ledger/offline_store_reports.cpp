@@ -175,13 +175,10 @@ QVariantMap OfflineStore::dashboardActivitySummaryInDatabase(Db &db, const QStri
 
 QCoro::Task<QVariantMap> OfflineStore::dashboardActivitySummary()
 {
-    QCoro::Task<WorkspaceDb> opening = open();
-    const WorkspaceDb handle = co_await opening;
-    auto job = [wsId = handle.wsId](Db &db) {
+    auto job = [](Db &db, const QString &wsId) {
         return dashboardActivitySummaryInDatabase(db, wsId);
     };
-    QCoro::Task<QVariantMap> reading = handle.database->read(std::move(job));
-    co_return co_await reading;
+    return OfflineStoreRows::readWorkspace(std::move(job));
 }
 
 QVariantMap OfflineStore::reportDataInDatabase(Db &db, const std::optional<QString> &endDate,

@@ -215,11 +215,8 @@ QVariantMap OfflineStore::safeDashboardInDatabase(Db &db, const QString &wsId)
 
 QCoro::Task<QVariantMap> OfflineStore::safeDashboard()
 {
-    QCoro::Task<WorkspaceDb> opening = open();
-    const WorkspaceDb handle = co_await opening;
-    auto job = [wsId = handle.wsId](Db &db) { return safeDashboardInDatabase(db, wsId); };
-    QCoro::Task<QVariantMap> reading = handle.database->read(std::move(job));
-    co_return co_await reading;
+    auto job = [](Db &db, const QString &wsId) { return safeDashboardInDatabase(db, wsId); };
+    return OfflineStoreRows::readWorkspace(std::move(job));
 }
 
 QCoro::Task<QVariantMap> OfflineStore::createSafeEntry(double amount, QString currency,
