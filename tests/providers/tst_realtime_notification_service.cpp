@@ -119,6 +119,38 @@ private Q_SLOTS:
         QCOMPARE(list.query.toString(), QString("page=1&limit=5&unread_only=true"));
     }
 
+    // An answer the check cannot take raises nothing and still ends the check; the agreed row
+    // shows the scripted answer is the one read.
+    void anUnreadableAnswerRaisesNothing_data()
+    {
+        QTest::addColumn<QVariantMap>("answer");
+        QTest::addColumn<bool>("asList"); // the young notification under "notifications"
+        QTest::addColumn<int>("raised");
+        QTest::newRow("agreed") << QVariantMap{{"success", true}} << true << 1;
+        QTest::newRow("refused") << QVariantMap{{"success", false}} << true << 0;
+        QTest::newRow("success as text") << QVariantMap{{"success", "true"}} << true << 0;
+        QTest::newRow("notifications no list") << QVariantMap{{"success", true}} << false << 0;
+    }
+    void anUnreadableAnswerRaisesNothing()
+    {
+        QFETCH(QVariantMap, answer);
+        QFETCH(bool, asList);
+        QFETCH(int, raised);
+        const QVariantMap young = notification("young", 0);
+        answer.insert("data", QVariantMap{{"notifications", asList ? QVariant(QVariantList{young})
+                                                                   : QVariant(young)}});
+        m_service->on("GET", "/api/user/accountant/notifications", FakeReply::json(answer));
+        AccountantNotificationProvider accountant;
+        RealtimeNotificationService poll(&accountant, nullptr);
+        QObject screen;
+        QSignalSpy checks(&poll, &RealtimeNotificationService::checkFinished);
+        poll.initialize(&screen, "accountant");
+        waitCheck(poll, checks, 1);
+        QCOMPARE(int(m_notifier->shown.size()), raised);
+        QCOMPARE(accountant.unreadCount(), raised);
+        QTRY_COMPARE(deliveredMarks(), raised);
+    }
+
     // One notification stays listed over four ticks: one raise, one count, one mark.
     void oneNotificationIsRaisedOnce()
     {
