@@ -65,9 +65,18 @@ void letTheLedgerGoOn()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
 }
 
-QString textOf(const std::optional<QVariantMap> &profile, const QString &key)
+// The accountant's shop name and e-mail as the drawer shows them; empty when nobody is signed in.
+struct DrawerLines
 {
-    return profile ? profile->value(key).toString().trimmed() : QString();
+    QString shopName;
+    QString email;
+};
+
+DrawerLines drawerLinesOf(const AuthProvider *auth)
+{
+    if (!auth || !auth->accountant())
+        return {};
+    return {auth->accountant()->shopName.trimmed(), auth->accountant()->email.trimmed()};
 }
 
 } // namespace
@@ -139,7 +148,7 @@ void AccountantShell::ensureStarted()
             OwnedTask::start(this, m_env.notifications->loadUnreadCount(), "loadUnreadCount");
         }
         // The notification poll runs for a signed-in accountant only, while this screen lives.
-        if (m_env.auth && m_env.auth->profile() && m_env.auth->isAccountant()) {
+        if (m_env.auth && m_env.auth->accountant()) {
             m_realtime = new RealtimeNotificationService(m_env.notifications, nullptr, this);
             m_realtime->initialize(this, QStringLiteral("accountant"));
         }
@@ -547,8 +556,7 @@ void AccountantShell::rebuildPersistentDrawer()
     // rebuilds the bar and the drawer: the drawer is built again only when what it shows changed.
     const AppLocalizations l10n = catalogueOf(this);
     const AppTheme &theme = AppThemeApplier::current();
-    const std::optional<QVariantMap> profile =
-        m_env.auth ? m_env.auth->profile() : std::optional<QVariantMap>();
+    const DrawerLines lines = drawerLinesOf(m_env.auth);
     const QStringList shows = {
         l10n.localeName(),
         QString::number(int(layoutDirection())),
@@ -556,8 +564,8 @@ void AccountantShell::rebuildPersistentDrawer()
         theme.scheme.onSurface.name(QColor::HexArgb),
         theme.scheme.error.name(QColor::HexArgb),
         DashboardScreen::accountantName(m_env.auth, l10n),
-        textOf(profile, QStringLiteral("shop_name")),
-        textOf(profile, QStringLiteral("email")),
+        lines.shopName,
+        lines.email,
         canViewReports() ? QStringLiteral("reports") : QString(),
         QString::number(m_env.unreadCount ? m_env.unreadCount() : 0),
         m_desktopDestinationId};
@@ -624,11 +632,8 @@ DrawerEntry *AccountantShell::buildDrawerHeader(QWidget *drawer, bool persistent
     name->setWordWrap(true);
     StartAlignment::apply(name);
     v->addWidget(name);
-    const std::optional<QVariantMap> profile =
-        m_env.auth ? m_env.auth->profile() : std::optional<QVariantMap>();
-    QString second = textOf(profile, QStringLiteral("shop_name"));
-    if (second.isEmpty())
-        second = textOf(profile, QStringLiteral("email"));
+    const DrawerLines lines = drawerLinesOf(m_env.auth);
+    QString second = lines.shopName.isEmpty() ? lines.email : lines.shopName;
     if (!second.isEmpty()) {
         auto *line = new QLabel(second, texts);
         line->setObjectName(QStringLiteral("dashboard-drawer-second-line"));

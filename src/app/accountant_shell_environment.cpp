@@ -82,7 +82,7 @@ QWidget *oneGlanceFor(AppState &state, const QString &filterName)
             QCoro::Task<QList<Client>> reading = accountant->getClients();
             co_return co_await reading;
         });
-    env.profile = [auth] { return auth && auth->profile() ? *auth->profile() : QVariantMap(); };
+    env.profile = [auth] { return auth ? auth->accountant() : std::nullopt; };
     env.exportPdf = [auth, permissions](QWidget *screen, QList<ClientBalanceEntry> entries,
                                         QString name, QString shop, QString address,
                                         QString phone) -> QCoro::Task<void> {

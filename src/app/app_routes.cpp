@@ -252,11 +252,10 @@ AppRouteTable twoFactorRoutes(AppState *s)
              // accountant's, as the service sets up two-step sign-in only for the caller.
              auto *auth = s->holder<AuthProvider>();
              if (given.userId.isEmpty() && given.userType == QLatin1String("accountant") && auth &&
-                 auth->isAccountant() && auth->profile()) {
-                 given.userId = auth->profile()->value(QStringLiteral("id")).toString();
+                 auth->accountant()) {
+                 given.userId = auth->accountant()->id;
                  if (given.userEmail.isEmpty())
-                     given.userEmail =
-                         auth->profile()->value(QStringLiteral("phone_number")).toString();
+                     given.userEmail = auth->accountant()->phoneNumber;
              }
              return new TwoFactorSetupScreen(given.userId, given.userType, given.userEmail,
                                              s->holder<TwoFactorProvider>());

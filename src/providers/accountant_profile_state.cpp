@@ -58,9 +58,9 @@ AccountantProfileState::Sources AccountantProfileState::Sources::standard(AuthPr
         co_return R::readDone(co_await request);
     };
     s.signedInProfile = [a]() -> std::optional<AccountantProfile> {
-        if (!a || !a->profile())
+        if (!a)
             return std::nullopt;
-        return AccountantProfile::fromJson(*a->profile());
+        return a->accountant();
     };
     s.rememberProfile = [a](AccountantProfile record) {
         if (a)

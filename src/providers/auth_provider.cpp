@@ -177,7 +177,7 @@ HomeDestination AuthProvider::homeDestination() const
         return HomeDestination::signIn;
     if (isClient())
         return HomeDestination::clientHome;
-    const QString status = m_profile->value(QStringLiteral("status")).toString().trimmed().toLower();
+    const QString status = m_accountant ? m_accountant->status.trimmed().toLower() : QString();
     return status == QLatin1String("active") ? HomeDestination::accountantDashboard
                                              : HomeDestination::pendingApproval;
 }
@@ -219,6 +219,15 @@ QVariantMap AuthProvider::normalizeAccountant(const QVariantMap &accountant)
     return copy;
 }
 
+void AuthProvider::holdProfile(std::optional<QVariantMap> profile, bool accountant)
+{
+    m_profile = std::move(profile);
+    if (m_profile && accountant)
+        m_accountant = AccountantProfile::fromJson(*m_profile);
+    else
+        m_accountant.reset();
+}
+
 QString AuthProvider::accountIdOf(const QVariantMap &profile)
 {
     QString id = ValueReaders::textOrNothing(profile.value(QStringLiteral("id"))).value_or(QString());
@@ -249,7 +258,7 @@ QCoro::Task<void> AuthProvider::loadToken()
                 co_return;
             if (userType == kAccountant) {
                 if (const auto stored = readStoredProfile(prefs, kAccountant)) {
-                    m_profile = normalizeAccountant(*stored);
+                    holdProfile(normalizeAccountant(*stored), true);
                     persistProfile(kAccountant, *m_profile);
                 } else {
                     // The service stayed silent: no profile.
@@ -268,21 +277,21 @@ QCoro::Task<void> AuthProvider::loadToken()
                     if (!self)
                         co_return;
                     if (answer.value) {
-                        m_profile = normalizeAccountant(*answer.value);
+                        holdProfile(normalizeAccountant(*answer.value), true);
                         persistProfile(kAccountant, *m_profile);
                     }
                 }
                 if (m_profile && m_hooks.syncAuthenticated)
                     m_hooks.syncAuthenticated();
             } else if (userType == kClient) {
-                m_profile = readStoredProfile(prefs, kClient);
+                holdProfile(readStoredProfile(prefs, kClient), false);
                 if (m_profile) {
                     co_await fetchAccountantInfo();
                     if (!self)
                         co_return;
                 }
             } else {
-                m_profile.reset();
+                holdProfile(std::nullopt, false);
             }
         }
     } catch (const std::exception &) {
@@ -290,7 +299,7 @@ QCoro::Task<void> AuthProvider::loadToken()
             co_return;
         // The stored token and preferences stay; this run simply starts signed out.
         m_token.reset();
-        m_profile.reset();
+        holdProfile(std::nullopt, false);
     }
     if (!self)
         co_return;
@@ -353,7 +362,7 @@ QCoro::Task<void> AuthProvider::completeAccountantSignIn(QString token, QVariant
         co_return;
     forgetSecretsIfAccountChanges(kAccountant, profile);
     m_token = token;
-    m_profile = profile;
+    holdProfile(profile, true);
     m_userType = kAccountant;
     m_clientAccountantInfo.reset();
     PreferenceStore::instance().setValue(kUserType, kAccountant);
@@ -423,7 +432,7 @@ QCoro::Task<bool> AuthProvider::clientLogin(QString userName, QString password)
             co_return false;
         forgetSecretsIfAccountChanges(kClient, client);
         m_token = token;
-        m_profile = client;
+        holdProfile(client, false);
         m_userType = kClient;
         m_clientAccountantInfo.reset();
         PreferenceStore::instance().setValue(kUserType, kClient);
@@ -556,7 +565,7 @@ QCoro::Task<bool> AuthProvider::logoutCurrentSession()
             co_return false;
         }
         m_token.reset();
-        m_profile.reset();
+        holdProfile(std::nullopt, false);
         m_userType.reset();
         m_clientAccountantInfo.reset();
         clearPersistedProfiles();
@@ -576,7 +585,7 @@ QCoro::Task<bool> AuthProvider::logoutCurrentSession()
 QCoro::Task<void> AuthProvider::localLogout()
 {
     m_token.reset();
-    m_profile.reset();
+    holdProfile(std::nullopt, false);
     m_userType.reset();
     m_errorMessage.reset();
     m_clientAccountantInfo.reset();
@@ -601,6 +610,8 @@ void AuthProvider::forgetTwoFactorInMemory()
 {
     if (m_profile)
         m_profile->insert(QStringLiteral("two_factor_enabled"), false);
+    if (m_accountant)
+        m_accountant->twoFactorEnabled = false;
 }
 
 void AuthProvider::updateAccountantUserData(const QVariantMap &data)
@@ -610,7 +621,7 @@ void AuthProvider::updateAccountantUserData(const QVariantMap &data)
     QVariantMap updated = *m_profile;
     for (auto it = data.cbegin(); it != data.cend(); ++it)
         updated.insert(it.key(), it.value());
-    m_profile = updated;
+    holdProfile(updated, true);
     persistProfile(kAccountant, updated);
     Q_EMIT changed();
 }

@@ -11,6 +11,7 @@
 // account signs in). A hook left empty is skipped.
 #pragma once
 
+#include "models/accountant_profile.h"
 #include "models/login_result.h"
 #include "sync/e2ee_client_access_service.h"
 #include "utils/async_completion.h"
@@ -56,7 +57,12 @@ public:
 
     const std::optional<QString> &token() const { return m_token; }
     const std::optional<QString> &userType() const { return m_userType; }
+    // The signed-in profile as the service sent it (an accountant's with "access_level" and
+    // "status" normalised); kept whole because the session store writes it back as it came.
     const std::optional<QVariantMap> &profile() const { return m_profile; }
+    // The signed-in accountant's record, read once where the profile entered; nothing for a
+    // client or nobody.
+    const std::optional<AccountantProfile> &accountant() const { return m_accountant; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     // The service's code of the last refused client sign-in, when it sent one as text.
     const std::optional<QString> &errorCode() const { return m_errorCode; }
@@ -111,12 +117,15 @@ private:
     void signalLoggedOut();
     void clearSecrets();
     static QString accountIdOf(const QVariantMap &profile);
+    // Every change of the held profile goes here, so the accountant's record never lags it.
+    void holdProfile(std::optional<QVariantMap> profile, bool accountant);
 
     Hooks m_hooks;
     std::unique_ptr<E2eeClientAccessService> m_e2ee;
     std::optional<QString> m_token;
     std::optional<QString> m_userType;
     std::optional<QVariantMap> m_profile;
+    std::optional<AccountantProfile> m_accountant;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_errorCode;
     bool m_initialized = false;

@@ -2,15 +2,13 @@
 
 #include "ledger/permission_service.h"
 #include "providers/auth_provider.h"
-#include "utils/value_readers.h"
 
 namespace {
 
-QString normalized(const QVariant &value)
+// An absent value was read as the empty text and is held as such.
+QString normalized(const QString &text)
 {
-    if (ValueReaders::isNull(value))
-        return QString(""); // an absent value is held as the empty text
-    return ValueReaders::textForm(value).trimmed().toLower();
+    return text.trimmed().toLower();
 }
 
 } // namespace
@@ -24,8 +22,13 @@ bool PermissionProvider::isActive() const
 
 void PermissionProvider::updatePermissions(const QVariantMap &profile)
 {
-    const QString level = normalized(profile.value(QStringLiteral("access_level")));
-    const QString status = normalized(profile.value(QStringLiteral("status")));
+    updatePermissions(AccountantProfile::fromJson(profile));
+}
+
+void PermissionProvider::updatePermissions(const AccountantProfile &profile)
+{
+    const QString level = normalized(profile.accessLevel);
+    const QString status = normalized(profile.status);
     const bool restricted = status != QLatin1String("active") ||
                             level == QLatin1String("restricted") ||
                             level == QLatin1String("view_only");
@@ -102,8 +105,8 @@ void PermissionProvider::follow(const AuthProvider *auth)
 
 void PermissionProvider::syncWith(const AuthProvider &auth)
 {
-    if (auth.isAccountant() && auth.profile())
-        updatePermissions(*auth.profile());
+    if (auth.accountant())
+        updatePermissions(*auth.accountant());
     else
         clearPermissions();
 }

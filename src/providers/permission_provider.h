@@ -3,6 +3,8 @@
 // Every right also needs the status "active". Empty while nobody or a client is signed in.
 #pragma once
 
+#include "models/accountant_profile.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -23,6 +25,8 @@ public:
     bool isActive() const;
 
     // Notifies only when level, status or the restricted flag changed.
+    void updatePermissions(const AccountantProfile &profile);
+    // The same from a profile as the service sends it, read as the record.
     void updatePermissions(const QVariantMap &profile);
     void clearPermissions();
 

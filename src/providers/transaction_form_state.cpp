@@ -63,8 +63,8 @@ TransactionFormState::Sources TransactionFormState::Sources::standard(AuthProvid
             },
             [] { return BalanceCacheService::markDirty(); },
             [signedIn]() -> AccountantProfile {
-                if (signedIn && signedIn->profile())
-                    return AccountantProfile::fromJson(*signedIn->profile());
+                if (signedIn && signedIn->accountant())
+                    return *signedIn->accountant();
                 return {};
             }};
 }

@@ -31,8 +31,8 @@ QCoro::Task<Answer> accountantCheck(QPointer<AuthProvider> auth,
     if (!result.success)
         co_return Answer{Answer::Kind::refused, result.message.value_or(QString()),
                          result.code.value_or(QString())};
-    if (auth && auth->isLoggedIn() && auth->profile() && permissions)
-        permissions->updatePermissions(*auth->profile());
+    if (auth && auth->isLoggedIn() && auth->accountant() && permissions)
+        permissions->updatePermissions(*auth->accountant());
     co_return Answer{Answer::Kind::signedIn, {}, {}};
 }
 

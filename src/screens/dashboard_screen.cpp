@@ -93,8 +93,8 @@ DashboardScreen::DashboardScreen(Environment environment, DashboardState *state,
 
 QString DashboardScreen::accountantName(const AuthProvider *auth, const AppLocalizations &l10n)
 {
-    if (auth && auth->profile() && auth->profile()->contains(QStringLiteral("full_name")))
-        return auth->profile()->value(QStringLiteral("full_name")).toString();
+    if (auth && auth->accountant() && !auth->accountant()->fullName.isEmpty())
+        return auth->accountant()->fullName;
     return l10n.userFallback();
 }
 

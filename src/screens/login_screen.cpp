@@ -404,10 +404,11 @@ QCoro::Task<void> LoginScreen::signIn()
                       {{QStringLiteral("userId"), *result.userId},
                        {QStringLiteral("twoFAToken"), *result.twoFaToken}});
             } else if (result.success) {
-                const QVariantMap profile = auth && auth->profile() ? *auth->profile() : QVariantMap();
+                const AccountantProfile profile =
+                    auth && auth->accountant() ? *auth->accountant() : AccountantProfile();
                 if (m_permissions)
                     m_permissions->updatePermissions(profile);
-                leave(profile.value(QStringLiteral("status")).toString() == QLatin1String("active")
+                leave(profile.status == QLatin1String("active")
                           ? QStringLiteral("/dashboard")
                           : QStringLiteral("/pending-approval"));
             } else {

@@ -243,15 +243,16 @@ QCoro::Task<void> OneGlanceScreen::exportPdf()
     QPointer<OneGlanceScreen> self(this);
     m_exporting = true;
     rebuild();
-    const QVariantMap profile = m_env.profile ? m_env.profile() : QVariantMap();
-    auto text = [&](const char *key, const QString &fallback) {
-        const QVariant value = profile.value(QLatin1String(key));
-        return value.isValid() && !value.isNull() ? value.toString() : fallback;
+    const AccountantProfile profile =
+        (m_env.profile ? m_env.profile() : std::nullopt).value_or(AccountantProfile());
+    // A blank name or shop takes the document's word rather than leaving its heading empty.
+    auto orElse = [](const QString &value, const QString &fallback) {
+        return value.isEmpty() ? fallback : value;
     };
-    const QString name = text("full_name", t(this, "Accountant", "صراف", "حسابدار"));
-    const QString business = text("shop_name", t(this, "Business", "صرافی", "کاروبار"));
-    const QString address = text("address", QString());
-    const QString phone = text("phone_number", QString());
+    const QString name = orElse(profile.fullName, t(this, "Accountant", "صراف", "حسابدار"));
+    const QString business = orElse(profile.shopName, t(this, "Business", "صرافی", "کاروبار"));
+    const QString address = profile.address;
+    const QString phone = profile.phoneNumber;
     bool failed = false;
     try {
         if (!m_env.exportPdf)

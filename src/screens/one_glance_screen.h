@@ -3,6 +3,7 @@
 // export of all clients. Its state and rules live in OneGlanceState.
 #pragma once
 
+#include "models/accountant_profile.h"
 #include "providers/one_glance_state.h"
 #include "utils/coalesced_call.h"
 #include "widgets/page.h"
@@ -25,8 +26,8 @@ public:
     struct Environment
     {
         OneGlanceState::Sources sources;
-        // The signed-in accountant's profile ("full_name", "shop_name", "address", "phone_number").
-        std::function<QVariantMap()> profile;
+        // The signed-in accountant's record; nothing when none is signed in.
+        std::function<std::optional<AccountantProfile>()> profile;
         // The PDF of all entries; failures are thrown.
         std::function<QCoro::Task<void>(QWidget *screen, QList<ClientBalanceEntry> entries,
                                         QString name, QString business, QString address,

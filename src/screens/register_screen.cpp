@@ -486,10 +486,11 @@ QCoro::Task<void> RegisterScreen::submit()
             co_return;
         setBusy(false);
         if (ok) {
-            const QVariantMap profile = auth && auth->profile() ? *auth->profile() : QVariantMap();
+            const AccountantProfile profile =
+                auth && auth->accountant() ? *auth->accountant() : AccountantProfile();
             if (m_permissions)
                 m_permissions->updatePermissions(profile);
-            const QString status = profile.value(QStringLiteral("status")).toString();
+            const QString status = profile.status;
             if (status == QLatin1String("pending")) {
                 AppMessage::snackBar(
                     this, AppMessageKind::warning,

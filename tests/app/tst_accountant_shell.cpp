@@ -525,6 +525,55 @@ private Q_SLOTS:
         m_auth = nullptr;
     }
 
+    // The drawer's header shows the signed-in accountant: the name (the catalogue's word when
+    // blank) over the shop, or the e-mail when the shop is blank.
+    void drawerHeaderShowsTheSignedInAccountant_data()
+    {
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QString>("shop");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("secondLine");
+        const QString fallback = AppLocalizations::forLocaleName("en").userFallback();
+        QTest::newRow("name over shop") << "Karim" << " Gul Exchange " << "k@gul.af" << "Karim"
+                                        << "Gul Exchange";
+        QTest::newRow("e-mail when no shop") << "Karim" << "  " << "k@gul.af" << "Karim"
+                                             << "k@gul.af";
+        QTest::newRow("blank name") << "" << "Gul" << "" << fallback << "Gul";
+    }
+    void drawerHeaderShowsTheSignedInAccountant()
+    {
+        QFETCH(QString, fullName);
+        QFETCH(QString, shop);
+        QFETCH(QString, email);
+        QFETCH(QString, shownName);
+        QFETCH(QString, secondLine);
+        FakeService service;
+        service.useAsApiHost();
+        const QString ws = service.addAccountant("0700000037", "secret1");
+        SignedInStore store(ws, "0700000037");
+        PreferenceStore::instance().setValue("userType", "accountant");
+        ApiService::resetForTesting();
+        SignedInStore::wait(ApiService::setToken(service.issueToken(ws)));
+        AuthProvider auth;
+        awaitTask(auth.whenInitialized());
+        QVERIFY(auth.isAccountant());
+        auth.updateAccountantUserData(
+            {{"full_name", fullName}, {"shop_name", shop}, {"email", email}});
+
+        m_auth = &auth;
+        show(1280);
+        const auto *drawer = m_screen->findChild<QWidget *>("dashboardPersistentDrawer");
+        QVERIFY(drawer);
+        const auto *name = drawer->findChild<QLabel *>("dashboard-drawer-name");
+        const auto *second = drawer->findChild<QLabel *>("dashboard-drawer-second-line");
+        QVERIFY(name && second);
+        QCOMPARE(name->text(), shownName);
+        QCOMPARE(second->text(), secondLine);
+        m_window.reset();
+        m_auth = nullptr;
+    }
+
     // The shell applies itself on every resize, show and holder notice, and each pass built the
     // persistent drawer anew (four times before the home's first figures). It is built again
     // only when what it shows changes.

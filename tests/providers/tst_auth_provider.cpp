@@ -105,6 +105,7 @@ class tst_AuthProvider : public QObject
         QVERIFY(!auth.isLoggedIn());
         QVERIFY(!auth.token());
         QVERIFY(!auth.profile());
+        QVERIFY(!auth.accountant());
         QVERIFY(!auth.userType());
         QVERIFY(!m_keys->entries.contains(kTokenKey));
         for (const char *key : {"token", "userType", "accountant", "client"})
@@ -208,12 +209,18 @@ private Q_SLOTS:
         if (home == HomeDestination::accountantDashboard ||
             home == HomeDestination::pendingApproval) {
             QCOMPARE(auth->profile()->value("status").toString(), status.trimmed().toLower());
+            // The record the readers use says what the held profile says.
+            QVERIFY(auth->accountant());
+            QCOMPARE(auth->accountant()->id, accountant);
+            QCOMPARE(auth->accountant()->status, status.trimmed().toLower());
             const auto stored = AuthProvider::readStoredProfile(*m_prefs, "accountant");
             QVERIFY(stored);
             QCOMPARE(stored->value("status").toString(), status.trimmed().toLower());
             QCOMPARE(m_service->requestsTo("/api/accountant/profile").size(),
                      storeRecord ? 0 : 1);
         }
+        if (home == HomeDestination::signIn || client)
+            QVERIFY(!auth->accountant());
         if (client) {
             QVERIFY(auth->clientAccountantInfo());
             QCOMPARE(auth->clientAccountantInfo()->value("id").toString(), accountant);
@@ -559,6 +566,7 @@ private Q_SLOTS:
         QCOMPARE(m_service->requestsTo("/api/auth/client/login").last().jsonObject().value("username"),
                  QVariant("VM001234567890"));
         QCOMPARE(auth->homeDestination(), HomeDestination::clientHome);
+        QVERIFY(!auth->accountant());
         QCOMPARE(auth->clientAccountantInfo()->value("id").toString(), accountant);
         QCOMPARE(m_prefs->string("userType"), QString("client"));
         QVERIFY(AuthProvider::readStoredProfile(*m_prefs, "client"));
@@ -685,11 +693,16 @@ private Q_SLOTS:
         auto auth = restoredAuth();
         auth->updateAccountantUserData({{"x", 1}}); // nobody signed in: nothing
         QVERIFY(!auth->profile());
+        QVERIFY(!auth->accountant());
         QVERIFY(awaitTask(auth->accountantLogin(kPhone, kPassword)).success);
         QSignalSpy changed(auth.get(), &AuthProvider::changed);
-        auth->updateAccountantUserData({{"toman_receipt_scale", 1000}, {"full_name", "New"}});
+        auth->updateAccountantUserData({{"toman_receipt_scale", 1000000}, {"full_name", "New"}});
         QCOMPARE(changed.count(), 1);
         QCOMPARE(auth->profile()->value("full_name").toString(), QString("New"));
+        QCOMPARE(auth->accountant()->fullName, QString("New"));
+        QCOMPARE(auth->accountant()->receiptScale(), 1000000);
+        auth->updateAccountantUserData({{"toman_receipt_scale", 1000}});
+        QCOMPARE(auth->accountant()->receiptScale(), 1000);
         QCOMPARE(auth->profile()->value("status").toString(), QString("active"));
         QCOMPARE(AuthProvider::readStoredProfile(*m_prefs, "accountant")
                      ->value("toman_receipt_scale")
@@ -704,9 +717,11 @@ private Q_SLOTS:
         auto auth = restoredAuth();
         QVERIFY(awaitTask(auth->accountantLogin(kPhone, kPassword)).success);
         auth->updateAccountantUserData({{"two_factor_enabled", true}});
+        QVERIFY(auth->accountant()->isTwoFactorOn());
         QSignalSpy changed(auth.get(), &AuthProvider::changed);
         auth->forgetTwoFactorInMemory();
         QCOMPARE(auth->profile()->value("two_factor_enabled"), QVariant(false));
+        QVERIFY(!auth->accountant()->isTwoFactorOn());
         QCOMPARE(changed.count(), 0);
         QCOMPARE(AuthProvider::readStoredProfile(*m_prefs, "accountant")->value("two_factor_enabled"),
                  QVariant(true));

@@ -59,6 +59,9 @@ class tst_OneGlanceScreen : public QObject
     int m_exports = 0;
     int m_exportedCount = 0;
     bool m_exportFails = false;
+    // Name, business, address and phone the last export was given.
+    QStringList m_heading;
+    std::optional<AccountantProfile> m_signedIn;
 
     OneGlanceScreen::Environment environment()
     {
@@ -88,9 +91,12 @@ class tst_OneGlanceScreen : public QObject
             }
             co_return QList<ClientBalanceEntry>(m_fast);
         };
-        env.exportPdf = [this](QWidget *, QList<ClientBalanceEntry> entries, QString, QString, QString,
-                               QString) -> QCoro::Task<void> {
+        env.profile = [this] { return m_signedIn; };
+        env.exportPdf = [this](QWidget *, QList<ClientBalanceEntry> entries, QString name,
+                               QString business, QString address,
+                               QString phone) -> QCoro::Task<void> {
             ++m_exports;
+            m_heading = {name, business, address, phone};
             if (m_exportFails)
                 throw std::runtime_error("disk full");
             m_exportedCount = int(entries.size());
@@ -132,6 +138,8 @@ private Q_SLOTS:
         m_clients.clear();
         m_exports = 0;
         m_exportFails = false;
+        m_heading.clear();
+        m_signedIn.reset();
     }
     void cleanup()
     {
@@ -282,6 +290,42 @@ private Q_SLOTS:
     }
 
     // The export runs locally: its failure says so, not that the server is unreachable.
+    // The export's heading is the signed-in accountant's; the document's words stand in for a
+    // blank name or shop.
+    void exportHeadingIsTheSignedInAccountants_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QString>("shop");
+        QTest::addColumn<QStringList>("heading");
+        QTest::newRow("accountant") << true << "Karim" << "Gul"
+                                    << QStringList{"Karim", "Gul", "Kabul", "0700000001"};
+        QTest::newRow("blank name and shop") << true << "" << ""
+                                             << QStringList{"Accountant", "Business", "Kabul",
+                                                            "0700000001"};
+        QTest::newRow("nobody") << false << "" << ""
+                                << QStringList{"Accountant", "Business", "", ""};
+    }
+    void exportHeadingIsTheSignedInAccountants()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, fullName);
+        QFETCH(QString, shop);
+        QFETCH(QStringList, heading);
+        if (signedIn) {
+            AccountantProfile p;
+            p.fullName = fullName;
+            p.shopName = shop;
+            p.address = QStringLiteral("Kabul");
+            p.phoneNumber = QStringLiteral("0700000001");
+            m_signedIn = p;
+        }
+        show();
+        awaitTask(m_screen->exportPdf());
+        QCOMPARE(m_exports, 1);
+        QCOMPARE(m_heading, heading);
+    }
+
     void exportFailureIsTheExports()
     {
         show();
