@@ -1,6 +1,5 @@
 #include "screens/reports_screen.h"
 
-#include "documents/pdf/pdf_report_transactions.h"
 #include "l10n/app_localizations.h"
 #include "l10n/report_localizations.h"
 #include "l10n/transaction_localizations.h"
@@ -837,7 +836,7 @@ QCoro::Task<void> ReportsScreen::exportToPdf()
     const ReportLocalizations texts = l10n.report();
     const QVariantMap profile = m_env.auth && m_env.auth->profile() ? *m_env.auth->profile() : QVariantMap();
     auto gathering = m_state->fetchCompleteTransactions();
-    const std::optional<QVariantList> gathered = co_await std::move(gathering);
+    const std::optional<QList<Transaction>> gathered = co_await std::move(gathering);
     if (!self || !self->isVisible())
         co_return;
     if (!gathered) {
@@ -845,7 +844,7 @@ QCoro::Task<void> ReportsScreen::exportToPdf()
         m_state->setWarning(texts.reportLoadFailed());
         co_return;
     }
-    const QVariantList rows = PdfReportTransactions::prepareForPdf(*gathered);
+    const QList<Transaction> &rows = *gathered;
     const auto profileText = [&profile](const char *key) {
         return profile.value(QString::fromLatin1(key)).toString().trimmed();
     };

@@ -228,13 +228,16 @@ QCoro::Task<void> PdfExportService::generateClientReport(QWidget *context, const
     if (signedInAsAccountant(auth, profile)
         && !(permissions && permissions->canUseService(QStringLiteral("pdf_export_service"))))
         throw PdfExportError(refusal(locale, false));
-    input.profile = profile;
+    for (const char *key : {"client_father_name", "clientFatherName", "father_name", "fatherName"}) {
+        const QVariant value = profile.value(QLatin1String(key));
+        input.profileFatherNames.append(value.isNull() ? QString() : value.toString());
+    }
     auto run = exportStatement(context, StatementPdfKind::Client, std::move(input));
     co_await std::move(run);
 }
 
 QCoro::Task<void> AccountantPdfExportService::generateAccountantReport(
-    QWidget *context, const PermissionProvider *permissions, QVariantList rows,
+    QWidget *context, const PermissionProvider *permissions, QList<Transaction> rows,
     QString accountantName, QString shopName, QString accountantAddress, QString accountantPhone,
     std::optional<QString> endDate, QString periodLabel, std::optional<QString> startDate)
 {
@@ -242,7 +245,7 @@ QCoro::Task<void> AccountantPdfExportService::generateAccountantReport(
     if (!(permissions && permissions->canUseService(QStringLiteral("accountant_pdf_export_service"))))
         throw PdfExportError(refusal(locale, true));
     StatementPdfInput input;
-    input.rows = std::move(rows);
+    input.transactions = std::move(rows);
     input.accountantName = std::move(accountantName);
     input.shopName = std::move(shopName);
     input.accountantAddress = std::move(accountantAddress);
