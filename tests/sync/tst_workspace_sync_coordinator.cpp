@@ -524,7 +524,7 @@ private Q_SLOTS:
         QCOMPARE(b.ledgerPicture(),
                  SyncTestDevice::ledgerPicture(*m_store->database().open(), m_ws));
         QCOMPARE(b.query("SELECT sender_amount FROM \"transaction\" WHERE tx_id = ?;",
-                         {answer.value->transaction.value("id")})
+                         {answer.value->id})
                      .size(),
                  1);
     }
