@@ -131,6 +131,61 @@ private Q_SLOTS:
                  unit);
     }
 
+    // The account a record names (the app lock binds it): "id", else "accountant_id" only
+    // when there is no "id" at all.
+    void accountId_data()
+    {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QString>("id"); // "-": none
+        const QVariant null = QVariant::fromValue(nullptr);
+        QTest::newRow("id") << QVariantMap{{"id", "ac-1"}, {"accountant_id", "ac-2"}} << "ac-1";
+        QTest::newRow("number id") << QVariantMap{{"id", 42}} << "42";
+        QTest::newRow("accountant_id only") << QVariantMap{{"accountant_id", 7}} << "7";
+        QTest::newRow("null id") << QVariantMap{{"id", null}, {"accountant_id", "ac-2"}} << "ac-2";
+        QTest::newRow("blank id") << QVariantMap{{"id", "  "}, {"accountant_id", "ac-2"}} << "-";
+        QTest::newRow("blank accountant_id") << QVariantMap{{"accountant_id", ""}} << "-";
+        QTest::newRow("neither") << QVariantMap{{"ws_id", "w"}} << "-";
+    }
+    void accountId()
+    {
+        QFETCH(QVariantMap, record);
+        QFETCH(QString, id);
+        const AccountantProfile p = AccountantProfile::fromJson(record);
+        QCOMPARE(p.accountId().value_or("-"), id);
+        // Written and read again, the record names the same account.
+        QCOMPARE(AccountantProfile::fromJson(p.toJson()).accountId(), p.accountId());
+    }
+
+    // A statement's header words a name or shop the profile left out and prints one sent empty
+    // as it is; written and read again, the record keeps which it was.
+    void headerFieldsCarried_data()
+    {
+        QTest::addColumn<QVariant>("value"); // invalid: the key absent
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("absent") << QVariant() << false;
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << false;
+        QTest::newRow("empty") << QVariant("") << true;
+        QTest::newRow("a name") << QVariant("Karimi") << true;
+    }
+    void headerFieldsCarried()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, carried);
+        QVariantMap json;
+        if (value.isValid())
+            json = {{"full_name", value}, {"shop_name", value}};
+        const AccountantProfile p = AccountantProfile::fromJson(json);
+        QCOMPARE(p.carriesFullName(), carried);
+        QCOMPARE(p.carriesShopName(), carried);
+        const AccountantProfile again = AccountantProfile::fromJson(p.toJson());
+        QCOMPARE(again.carriesFullName(), carried);
+        QCOMPARE(again.carriesShopName(), carried);
+        // A record filled in code carries what it holds.
+        AccountantProfile filled;
+        filled.fullName = "Karimi";
+        QVERIFY(filled.carriesFullName() && !filled.carriesShopName());
+    }
+
     // The receipt unit a save answered, else the chosen one.
     void receiptScaleAnswers_data()
     {
