@@ -1,5 +1,6 @@
 #include "providers/accountant_profile_rules.h"
 #include "providers/device_list_reader.h"
+#include "utils/json_codec.h"
 
 #include <QTest>
 
@@ -122,6 +123,18 @@ private Q_SLOTS:
         QTest::newRow("abc") << QVariant("abc") << 1000LL;
         QTest::newRow("none") << QVariant() << 1000LL;
         QTest::newRow("million with thousands commas") << QVariant("1,000,000") << 1000LL;
+        QTest::newRow("million as a 64-bit number") << QVariant(qint64(1000000)) << 1000000LL;
+        QTest::newRow("million as text with blanks") << QVariant(" 1000000 ") << 1000000LL;
+        QTest::newRow("million as text with a point") << QVariant("1000000.0") << 1000LL;
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << 1000LL;
+        // As the kept profile comes back from its JSON text on disk.
+        const auto stored = [](const char *json) {
+            return JsonCodec::decodeObject(QByteArray(R"({"v":)") + json + "}").value("v");
+        };
+        QTest::newRow("stored whole number") << stored("1000000") << 1000000LL;
+        QTest::newRow("stored real") << stored("1000000.0") << 1000LL;
+        QTest::newRow("stored text") << stored(R"("1000000")") << 1000000LL;
+        QTest::newRow("stored null") << stored("null") << 1000LL;
     }
     void receiptScale()
     {
