@@ -15,7 +15,6 @@
 #include "documents/client_statement.h"
 #include "documents/pdf/pdf_file_save_service.h"
 #include "documents/pdf/pdf_page_format.h"
-#include "documents/pdf/pdf_report_transactions.h"
 #include "documents/statement_pdf_document.h"
 #include "ledger/offline_store.h"
 #include "local/device_identity_service.h"
@@ -193,9 +192,9 @@ int main(int argc, char **argv)
     };
     for (int run = 0; run < runs; ++run) {
         time(reportTiming, [&] {
-            const std::optional<QVariantList> gathered = wait(report.fetchCompleteTransactions());
+            const std::optional<QList<Transaction>> gathered = wait(report.fetchCompleteTransactions());
             StatementPdfInput input;
-            input.rows = PdfReportTransactions::prepareForPdf(gathered.value_or(QVariantList()));
+            input.transactions = gathered.value_or(QList<Transaction>());
             input.accountantName = QStringLiteral("احمد کریمی");
             input.shopName = QStringLiteral("صرافی کریمی");
             StatementPdfDocument document(StatementPdfKind::Accountant, kLanguage,

@@ -7,7 +7,6 @@
 
 #include "documents/pdf/page_flow.h"
 #include "documents/pdf/pdf_document_writer.h"
-#include "documents/pdf/pdf_report_transactions.h"
 #include "documents/pdf/pdf_vector_text_renderer.h"
 #include "documents/shaping/shaped_font.h"
 #include "documents/statement_pdf_document.h"
@@ -110,9 +109,9 @@ void BM_DrawTextFloor(benchmark::State &state)
 
 // 5,000 report rows over 200 clients: Latin, Dari and Pashto names, every currency, notes in
 // Persian and in English, a few pending.
-QVariantList reportRows()
+QList<Transaction> reportRows()
 {
-    static const QVariantList rows = [] {
+    static const QList<Transaction> rows = [] {
         const QStringList wires = {QStringLiteral("Rial"),   QStringLiteral("ChequeToman"),
                                    QStringLiteral("Afghani"), QStringLiteral("Kaldar"),
                                    QStringLiteral("Dollar"), QStringLiteral("Euro"),
@@ -138,7 +137,7 @@ QVariantList reportRows()
         for (int c = 0; c < 200; ++c)
             clients.append(first.at(c % first.size()) + QLatin1Char(' ') + last.at(c % last.size())
                            + QLatin1Char(' ') + QString::number(c + 1));
-        QVariantList transactions;
+        QList<Transaction> transactions;
         for (int i = 0; i < reportRowCount(); ++i) {
             const QString wire = wires.at(i % wires.size());
             QVariantMap t;
@@ -147,6 +146,7 @@ QVariantList reportRows()
                      QStringLiteral("2024-%1-%2T10:00:00Z")
                          .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
                          .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+            t.insert(QStringLiteral("created_at"), t.value(QStringLiteral("date_time")));
             t.insert(QStringLiteral("type"), i % 3 ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"));
             t.insert(QStringLiteral("status"), i % 17 ? QStringLiteral("Confirmed") : QStringLiteral("Pending"));
             t.insert(QStringLiteral("sender_name"), clients.at(i % clients.size()));
@@ -160,17 +160,17 @@ QVariantList reportRows()
             t.insert(QStringLiteral("commission_amount"), double(i % 50));
             t.insert(QStringLiteral("note"), openings.at(i % openings.size()) + QLatin1Char(' ')
                                                  + closings.at(i / 5 % closings.size()).arg(100 + i % 900));
-            transactions.append(t);
+            transactions.append(Transaction::fromJson(t));
         }
-        return PdfReportTransactions::prepareForPdf(transactions);
+        return transactions;
     }();
     return rows;
 }
 
-StatementPdfInput reportInput(QVariantList rows)
+StatementPdfInput reportInput(QList<Transaction> rows)
 {
     StatementPdfInput input;
-    input.rows = std::move(rows);
+    input.transactions = std::move(rows);
     input.accountantName = QStringLiteral("Zarif Ahmadzai");
     input.accountantAddress = QStringLiteral("Kabul, Shahr-e Naw");
     input.accountantPhone = QStringLiteral("0700111222");
@@ -181,7 +181,7 @@ StatementPdfInput reportInput(QVariantList rows)
 
 void BM_ReportToPdf(benchmark::State &state)
 {
-    const QVariantList rows = reportRows();
+    const QList<Transaction> rows = reportRows();
     for (auto _ : state) {
         StatementPdfDocument document(StatementPdfKind::Accountant, QStringLiteral("fa"),
                                       reportInput(rows), PdfPageFormat::a4().landscape());
@@ -199,21 +199,19 @@ QList<QStringList> reportCells()
     const PdfStatementValues &values = document.kit().values();
     QList<QStringList> cells;
     qint64 number = 0;
-    for (const QVariant &item : document.tableRows()) {
-        const QVariantMap row = item.toMap();
-        const QString sender = values.currencyText(row.value(QStringLiteral("sender_currency"))) + QLatin1Char(' ')
-                               + values.formatAmountValue(row.value(QStringLiteral("sender_amount")));
-        const bool withdrawal = PdfStatementValues::isWithdrawalTransaction(row.value(QStringLiteral("type")));
-        cells.append({values.fixText(row.value(QStringLiteral("note")).toString()),
-                      values.formatAmountValue(row.value(QStringLiteral("commission_amount"))),
-                      values.fixText(row.value(QStringLiteral("status")).toString()),
-                      row.value(QStringLiteral("receiver_phone_number")).toString(),
-                      values.currencyText(row.value(QStringLiteral("receiver_currency"))) + QLatin1Char(' ')
-                          + values.formatAmountValue(row.value(QStringLiteral("receiver_amount"))),
-                      PdfReportTransactions::receiverNameForPdf(row, document.kit().locale()),
-                      withdrawal ? sender : QString(), withdrawal ? QString() : sender,
-                      values.fixText(row.value(QStringLiteral("sender_name")).toString()),
-                      values.tableDate(row), values.documentNumber(++number)});
+    for (const StatementPdfLine &line : document.lines()) {
+        const QString sender = values.currencyText(line.senderCurrency) + QLatin1Char(' ')
+                               + values.formatAmount(line.senderAmount);
+        const bool withdrawal = PdfStatementValues::isWithdrawalTransaction(line.type);
+        const QString received = line.receiverAmount ? values.formatAmount(*line.receiverAmount) : QString();
+        cells.append({values.fixText(line.note), values.formatAmount(line.commission),
+                      values.fixText(line.confirmed ? StatementRow::confirmedText()
+                                                    : StatementRow::pendingText()),
+                      line.receiverPhone,
+                      values.currencyText(line.receiverCurrency) + QLatin1Char(' ') + received,
+                      values.receiverText(line), withdrawal ? sender : QString(),
+                      withdrawal ? QString() : sender, values.fixText(line.senderName),
+                      values.tableDate(line.dates), values.documentNumber(++number)});
     }
     return cells;
 }

@@ -56,7 +56,7 @@ QWidget *reportsFor(AppState &state, bool openPendingOnLoad)
             area->push(new EditTransactionScreen(transaction, std::move(onUpdated)),
                        QStringLiteral("/edit-transaction"));
     };
-    env.exportPdf = [permissions](QWidget *screen, QVariantList rows, QString name, QString shop,
+    env.exportPdf = [permissions](QWidget *screen, QList<Transaction> rows, QString name, QString shop,
                                   QString address, QString phone, std::optional<QString> end,
                                   QString period, std::optional<QString> start) -> QCoro::Task<void> {
         auto exporting = AccountantPdfExportService::generateAccountantReport(

@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -43,8 +42,5 @@ QCoro::Task<void> export_(Exporter exporter, QObject *context, ClientReportPdfRe
 // The request as the statement document reads it: the rows in their order, the names, the
 // solar range texts, the scope label; a blank client phone is no phone.
 StatementPdfInput toStatementPdfInput(ClientReportPdfRequest request);
-// A statement row in the keys the statement document reads (it also lays out the accountant's
-// report, whose rows come from elsewhere): the fields a row has, null where it has none.
-QVariantMap documentRow(const StatementRow &row);
 
 } // namespace ClientReportPdf

@@ -2,7 +2,6 @@
 
 #include "documents/pdf/pdf_document_writer.h"
 #include "documents/pdf/pdf_file_save_service.h"
-#include "documents/pdf/pdf_report_transactions.h"
 #include "l10n/app_localizations.h"
 #include "l10n/report_localizations.h"
 #include "utils/afghan_calendar.h"
@@ -10,9 +9,6 @@
 #include <utility>
 
 namespace {
-
-const QString kConfirmed = QStringLiteral("تکمیل شده");
-const QString kPending = QStringLiteral("در انتظار");
 
 const QColor kLightGreyBorder(0xE0, 0xE0, 0xE0);
 const QColor kLightGreyFill(0xF5, 0xF5, 0xF5);
@@ -28,31 +24,6 @@ const QColor kSummaryGreen(0x10, 0xB9, 0x81);
 const QColor kSummaryRed(0xEF, 0x44, 0x44);
 const QColor kSummaryBlue(0x1E, 0x3A, 0x8A);
 const QColor kCommissionPurple(0x8B, 0x5C, 0xF6);
-
-const QStringList kFatherKeys = {
-    QStringLiteral("client_father_name"), QStringLiteral("clientFatherName"),
-    QStringLiteral("client_father"),      QStringLiteral("clientFather"),
-    QStringLiteral("father_name"),        QStringLiteral("fatherName"),
-};
-const QStringList kSenderFatherKeys = {
-    QStringLiteral("sender_father_name"), QStringLiteral("senderFatherName"),
-    QStringLiteral("sender_father"),      QStringLiteral("senderFather"),
-    QStringLiteral("sender_fatherName"),  QStringLiteral("father_name"),
-    QStringLiteral("fatherName"),
-};
-
-QVariantList valuesOf(const QVariantMap &map, const QStringList &keys)
-{
-    QVariantList values;
-    for (const QString &key : keys)
-        values.append(map.value(key));
-    return values;
-}
-
-QString textValue(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
 
 BoxElement::Style boxStyle(double padding, QColor border, std::optional<QColor> fill, bool expand)
 {
@@ -80,22 +51,18 @@ StatementPdfDocument::StatementPdfDocument(StatementPdfKind kind, const QString 
     , m_input(std::move(input))
     , m_format(format)
 {
-    for (const QVariant &item : std::as_const(m_input.rows)) {
-        const QVariantMap row = item.toMap();
-        if (!row.isEmpty())
-            m_tableRows.append(row);
-    }
+    m_lines.reserve(m_input.rows.size() + m_input.transactions.size());
+    for (const StatementRow &row : std::as_const(m_input.rows))
+        m_lines.append(StatementPdfLine::of(row));
+    for (const Transaction &transaction : std::as_const(m_input.transactions))
+        m_lines.append(StatementPdfLine::of(transaction));
     const PdfStatementValues &values = m_kit.values();
     const QString today = PdfStatementValues::currentPersianDate();
     int confirmed = 0;
-    int pending = 0;
-    for (const QVariant &item : std::as_const(m_tableRows)) {
-        const QString status = textValue(item.toMap().value(QStringLiteral("status")));
-        confirmed += status == kConfirmed;
-        pending += status == kPending;
-    }
+    for (const StatementPdfLine &line : std::as_const(m_lines))
+        confirmed += line.confirmed;
+    const int pending = int(m_lines.size()) - confirmed;
     QVariantMap &data = m_reportData;
-    data.insert(QStringLiteral("transactions"), m_input.rows);
     data.insert(QStringLiteral("accountant_name"), m_input.accountantName);
     data.insert(QStringLiteral("shop_name"), m_input.shopName);
     data.insert(QStringLiteral("accountant_phone"), m_input.accountantPhone);
@@ -104,7 +71,7 @@ StatementPdfDocument::StatementPdfDocument(StatementPdfKind kind, const QString 
     data.insert(QStringLiteral("end_date"), m_input.endDate.value_or(today));
     // The totals and the table read the same rows.
     data.insert(QStringLiteral("summary_data"),
-                PdfStatementValues::calculateSummaryFromTransactions(m_tableRows));
+                PdfStatementValues::calculateSummaryFromTransactions(m_lines));
     data.insert(QStringLiteral("total_transactions"), confirmed);
     data.insert(QStringLiteral("total_pending"), pending);
     data.insert(QStringLiteral("report_date"), today);
@@ -126,22 +93,14 @@ StatementPdfDocument::StatementPdfDocument(StatementPdfKind kind, const QString 
 
 QString StatementPdfDocument::findClientFatherName() const
 {
-    QVariantList candidates{m_input.clientFatherName ? QVariant(*m_input.clientFatherName) : QVariant()};
-    candidates += valuesOf(m_input.summary, kFatherKeys);
-    const QVariantMap first = m_input.rows.isEmpty() ? QVariantMap() : m_input.rows.first().toMap();
-    candidates += valuesOf(first, kFatherKeys);
-    candidates += valuesOf(m_input.profile, {QStringLiteral("client_father_name"),
-                                             QStringLiteral("clientFatherName"),
-                                             QStringLiteral("father_name"),
-                                             QStringLiteral("fatherName")});
-    return m_kit.values().firstNonEmptyText(candidates);
+    return m_kit.values().firstNonEmptyText(QStringList{m_input.clientFatherName.value_or(QString())}
+                                            + m_input.profileFatherNames);
 }
 
-QString StatementPdfDocument::senderWithFather(const QVariantMap &row) const
+QString StatementPdfDocument::senderWithFather(const StatementPdfLine &line) const
 {
     const PdfStatementValues &values = m_kit.values();
-    return values.nameWithFatherName(textValue(row.value(QStringLiteral("sender_name"))),
-                                     values.firstNonEmptyText(valuesOf(row, kSenderFatherKeys)));
+    return values.nameWithFatherName(line.senderName, values.firstNonEmptyText({line.senderFatherName}));
 }
 
 bool StatementPdfDocument::compact() const
@@ -399,39 +358,26 @@ std::unique_ptr<TableElement> StatementPdfDocument::transactionsTable() const
     table->setHeader(std::move(header), kHeaderFill);
     table->setMinimumColumnWidths(leastWidths);
     qint64 number = 0;
-    for (const QVariant &item : std::as_const(m_tableRows)) {
-        const QVariantMap row = item.toMap();
-        const QVariant type = row.value(QStringLiteral("type"));
-        const bool withdrawal = PdfStatementValues::isWithdrawalTransaction(type);
-        const bool deposit = !withdrawal && PdfStatementValues::isDepositTransaction(type);
-        const QVariant receiverAmount = row.contains(QStringLiteral("receiver_amount"))
-                                            ? row.value(QStringLiteral("receiver_amount"))
-                                            : QVariant(0);
+    for (const StatementPdfLine &line : std::as_const(m_lines)) {
+        const bool withdrawal = PdfStatementValues::isWithdrawalTransaction(line.type);
+        const bool deposit = !withdrawal && PdfStatementValues::isDepositTransaction(line.type);
         std::vector<PageElementPtr> cells;
-        cells.push_back(m_kit.tableCell(row.value(QStringLiteral("note"))));
-        if (!isClient()) {
-            const QVariant commission = row.value(QStringLiteral("commission_amount"));
-            cells.push_back(m_kit.tableCell(
-                commission.isValid() && !commission.isNull() ? values.formatAmountValue(commission)
-                                                             : values.formatAmount(0)));
-        }
-        cells.push_back(m_kit.tableCell(row.value(QStringLiteral("status"))));
-        cells.push_back(m_kit.tableCell(row.value(QStringLiteral("receiver_phone_number"))));
-        cells.push_back(m_kit.amountCell(receiverAmount, row.value(QStringLiteral("receiver_currency")),
-                                         landscape));
-        cells.push_back(m_kit.tableCell(PdfReportTransactions::receiverNameForPdf(row, m_kit.locale())));
-        cells.push_back(m_kit.amountCell(row.value(QStringLiteral("sender_amount")),
-                                         row.value(QStringLiteral("sender_currency")), landscape,
+        cells.push_back(m_kit.tableCell(line.note));
+        if (!isClient())
+            cells.push_back(m_kit.tableCell(values.formatAmount(line.commission)));
+        cells.push_back(m_kit.tableCell(line.confirmed ? StatementRow::confirmedText()
+                                                       : StatementRow::pendingText()));
+        cells.push_back(m_kit.tableCell(line.receiverPhone));
+        cells.push_back(m_kit.amountCell(line.receiverAmount, line.receiverCurrency, landscape));
+        cells.push_back(m_kit.tableCell(values.receiverText(line)));
+        cells.push_back(m_kit.amountCell(line.senderAmount, line.senderCurrency, landscape,
                                          withdrawal, kPaid));
-        cells.push_back(m_kit.amountCell(row.value(QStringLiteral("sender_amount")),
-                                         row.value(QStringLiteral("sender_currency")), landscape,
+        cells.push_back(m_kit.amountCell(line.senderAmount, line.senderCurrency, landscape,
                                          deposit, kReceived));
-        cells.push_back(m_kit.tableCell(isClient() ? row.value(QStringLiteral("sender_name"))
-                                                   : QVariant(senderWithFather(row))));
-        cells.push_back(m_kit.tableCell(values.tableDate(row)));
+        cells.push_back(m_kit.tableCell(isClient() ? line.senderName : senderWithFather(line)));
+        cells.push_back(m_kit.tableCell(values.tableDate(line.dates)));
         cells.push_back(m_kit.tableCell(values.documentNumber(++number)));
-        const bool pending = textValue(row.value(QStringLiteral("status"))) == kPending;
-        table->addRow(std::move(cells), pending ? kPendingFill : QColor(Qt::white));
+        table->addRow(std::move(cells), line.confirmed ? QColor(Qt::white) : kPendingFill);
     }
     return table;
 }
@@ -456,7 +402,7 @@ int StatementPdfDocument::measureTransactionPageCount()
 {
     if (m_tablePages)
         return *m_tablePages;
-    if (m_tableRows.isEmpty()) {
+    if (m_lines.isEmpty()) {
         m_tablePages = 0;
         return 0;
     }

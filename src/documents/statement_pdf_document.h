@@ -8,10 +8,14 @@
 
 #include "documents/pdf/pdf_document_kit.h"
 #include "documents/pdf/pdf_page_format.h"
+#include "documents/pdf/statement_pdf_line.h"
+#include "models/statement_row.h"
+#include "models/transaction.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QVariantList>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
@@ -23,7 +27,10 @@ enum class StatementPdfKind { Client, Accountant };
 
 struct StatementPdfInput
 {
-    QVariantList rows;
+    // The table's rows, in order: a client statement's rows, then the transactions of the
+    // accountant's report (an export fills one of the two).
+    QList<StatementRow> rows;
+    QList<Transaction> transactions;
     QString accountantName;
     QString accountantAddress;
     QString accountantPhone;
@@ -35,9 +42,9 @@ struct StatementPdfInput
     QString clientName;
     std::optional<QString> clientPhone;
     std::optional<QString> clientFatherName;
-    QVariantMap summary; // read only for the father's name
-    // The signed-in user's profile: the last source of the client's father's name.
-    QVariantMap profile;
+    // The father's name fields of the signed-in user's profile, in the order they are tried:
+    // the last source of the client's father's name.
+    QStringList profileFatherNames;
 };
 
 class StatementPdfDocument
@@ -52,8 +59,8 @@ public:
     const PdfPageFormat &format() const { return m_format; }
     // The map every page part reads: names, dates, counts, the totals of the rows.
     const QVariantMap &reportData() const { return m_reportData; }
-    // The rows left for the table: every row as a map, empty ones dropped.
-    const QVariantList &tableRows() const { return m_tableRows; }
+    // The table's rows as the document lays them out.
+    const QList<StatementPdfLine> &lines() const { return m_lines; }
 
     // Pages the transaction table needs (0 without rows), measured once.
     int measureTransactionPageCount();
@@ -79,7 +86,7 @@ private:
     std::unique_ptr<TableElement> transactionsTable() const;
     PageElementPtr firstPageContent() const;
     QString findClientFatherName() const;
-    QString senderWithFather(const QVariantMap &row) const;
+    QString senderWithFather(const StatementPdfLine &line) const;
     bool compact() const;
 
     StatementPdfKind m_kind;
@@ -87,7 +94,7 @@ private:
     StatementPdfInput m_input;
     PdfPageFormat m_format;
     QVariantMap m_reportData;
-    QVariantList m_tableRows;
+    QList<StatementPdfLine> m_lines;
     std::optional<int> m_tablePages;
     // The table the page count was measured on, kept for the render that follows it.
     std::unique_ptr<TableElement> m_measuredTable;

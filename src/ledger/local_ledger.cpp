@@ -464,7 +464,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::createTransaction(Transaction
     raiseNotice(row);
     requestSyncPass();
 
-    StoredTransaction stored{row, std::nullopt};
+    StoredTransaction stored{row.value(QStringLiteral("id")).toString(), std::nullopt};
     const QString senderId = ValueReaders::textOrNothing(row.value(QStringLiteral("sender_id")))
                                  .value_or(QString());
     if (!senderId.isEmpty()) {
@@ -501,7 +501,7 @@ QCoro::Task<Reply<StoredTransaction>> LocalLedger::updateTransaction(QString txI
     co_await markTransactionsDirty();
     raiseNotice(row);
     requestSyncPass();
-    co_return Reply<StoredTransaction>::agreed({row, std::nullopt});
+    co_return Reply<StoredTransaction>::agreed({row.value(QStringLiteral("id")).toString(), std::nullopt});
 }
 
 QCoro::Task<Reply<Client>> LocalLedger::updateClient(QString clientId, ClientCorrection correction)

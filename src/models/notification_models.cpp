@@ -135,6 +135,30 @@ UserNotification UserNotification::fromJson(const QVariantMap &json)
     return n;
 }
 
+std::optional<PolledNotification> PolledNotification::fromJson(const QVariantMap &json)
+{
+    const QVariant created = json.value(QStringLiteral("created_at"));
+    const auto createdAt = created.typeId() == QMetaType::QString
+                               ? IsoDateTime::parse(created.toString())
+                               : std::nullopt;
+    if (!createdAt)
+        return std::nullopt;
+    const auto given = [&json](const QString &key) -> std::optional<QString> {
+        const QVariant v = json.value(key);
+        if (!v.isValid() || v.isNull())
+            return std::nullopt;
+        return v.toString();
+    };
+    PolledNotification n;
+    n.createdAt = *createdAt;
+    n.id = given(QStringLiteral("id")).value_or(QString());
+    n.idIsText = json.value(QStringLiteral("id")).typeId() == QMetaType::QString;
+    n.title = given(QStringLiteral("title"));
+    n.message = given(QStringLiteral("message"));
+    n.payload = QString::fromUtf8(JsonCodec::encode(json));
+    return n;
+}
+
 JsonCodec::OrderedObject UserNotification::toJson() const
 {
     const QVariantMap m{{QStringLiteral("id"), id},

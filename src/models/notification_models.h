@@ -38,6 +38,28 @@ struct UserNotification
     bool operator==(const UserNotification &) const = default;
 };
 
+// A notification as the poll of an open home takes it from the newest unread ones, read by the
+// poll's own rules: what the desktop notice shows, remembers and marks delivered.
+struct PolledNotification
+{
+    // The id's text form (a number id 7 gives "7"); empty when absent or null.
+    QString id;
+    // Only an id sent as a text is marked delivered.
+    bool idIsText = false;
+    // Any value but a missing or null one, in its text form; nothing gives the notice's own
+    // words.
+    std::optional<QString> title;
+    std::optional<QString> message;
+    QDateTime createdAt;
+    // The row as the service sent it, as JSON text: the desktop notice carries it.
+    QString payload;
+
+    // Nothing when "created_at" is not an ISO-8601 text.
+    static std::optional<PolledNotification> fromJson(const QVariantMap &json);
+
+    bool operator==(const PolledNotification &) const = default;
+};
+
 // One page of an own notification list: its rows, and whether a further page may follow (the
 // service answered a full page).
 struct NotificationListPage

@@ -47,3 +47,11 @@ NotificationPreferences NotificationPreferences::withKey(const QString &key, boo
     default: return *this;
     }
 }
+
+bool NotificationPreferences::flag(const QString &key) const
+{
+    const bool flags[] = {receiveAnnouncements, receivePromotional, receiveSystem,
+                          receiveTransactionAlerts, pushEnabled, emailEnabled, smsEnabled};
+    const qsizetype i = keys().indexOf(key);
+    return i >= 0 && flags[i];
+}

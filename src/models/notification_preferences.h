@@ -31,6 +31,8 @@ struct NotificationPreferences
                                      std::optional<bool> smsEnabled = {}) const;
     // A copy in which the flag with this JSON key takes the value; another key changes nothing.
     NotificationPreferences withKey(const QString &key, bool value) const;
+    // The flag with this JSON key; false for another key.
+    bool flag(const QString &key) const;
 
     bool operator==(const NotificationPreferences &) const = default;
 };

@@ -1,16 +1,15 @@
-// A transaction the ledger has just stored, created or edited: its row (a transfer's sender leg
-// carries both legs under "transactions") and, after a creation, the sender's net balances
-// when they could be read.
+// A transaction the ledger has just stored, created or edited: its id (a transfer's: its
+// sender leg's) and, after a creation, the sender's net balances when they could be read.
 #pragma once
 
 #include "models/client_balance_row.h"
 
-#include <QVariantMap>
+#include <QString>
 
 #include <optional>
 
 struct StoredTransaction
 {
-    QVariantMap transaction;
+    QString id;
     std::optional<ClientBalanceRow> balanceSummary;
 };

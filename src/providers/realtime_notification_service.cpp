@@ -5,8 +5,6 @@
 #include "platform/local_notification_service.h"
 #include "providers/accountant_notification_provider.h"
 #include "providers/client_notification_provider.h"
-#include "utils/iso_date_time.h"
-#include "utils/json_codec.h"
 #include "utils/owned_task.h"
 
 #include <stdexcept>
@@ -82,16 +80,24 @@ QCoro::Task<void> RealtimeNotificationService::checkForNewNotifications()
         auto list = accountant ? NotificationApiService::getAccountantNotifications(true, 1, 5)
                                : NotificationApiService::getClientNotifications(true, 1, 5);
         const QVariantMap replied = co_await list;
-        // The rows stay as sent: each goes on to the desktop notice as its payload.
-        const Reply<QVariantList> answer =
-            ServiceAnswer::read<QVariantList>(replied, [](const QVariantMap &agreed) {
-                const QVariant rows = agreed.value(QStringLiteral("data"))
-                                          .toMap()
-                                          .value(QStringLiteral("notifications"));
-                if (rows.typeId() != QMetaType::QVariantList)
-                    throw std::invalid_argument("notifications: not a list");
-                return rows.toList();
-            });
+        // Rows are taken in the service's order up to the first whose time does not read: it
+        // ends the check, so the rows after it wait for the next one.
+        const Reply<QList<PolledNotification>> answer = ServiceAnswer::read<
+            QList<PolledNotification>>(replied, [](const QVariantMap &agreed) {
+            const QVariant rows = agreed.value(QStringLiteral("data"))
+                                      .toMap()
+                                      .value(QStringLiteral("notifications"));
+            if (rows.typeId() != QMetaType::QVariantList)
+                throw std::invalid_argument("notifications: not a list");
+            QList<PolledNotification> polled;
+            for (const QVariant &row : rows.toList()) {
+                auto n = PolledNotification::fromJson(row.toMap());
+                if (!n)
+                    break;
+                polled << std::move(*n);
+            }
+            return polled;
+        });
         if (!self || self->m_generation != generation || !self->mounted() || !answer.value) {
             finish();
             co_return;
@@ -104,44 +110,32 @@ QCoro::Task<void> RealtimeNotificationService::checkForNewNotifications()
             else
                 ++it;
         }
-        for (const QVariant &item : *answer.value) {
-            const QVariantMap n = item.toMap();
-            const QVariant created = n.value(QStringLiteral("created_at"));
-            const auto createdAt = created.typeId() == QMetaType::QString
-                                       ? IsoDateTime::parse(created.toString())
-                                       : std::nullopt;
-            if (!createdAt)
-                break; // an unreadable stamp ends the check
-            if (!(*createdAt > windowStart))
+        for (const PolledNotification &n : *answer.value) {
+            if (!(n.createdAt > windowStart))
                 continue;
-            const QVariant idValue = n.value(QStringLiteral("id"));
-            const QString id = idValue.isValid() && !idValue.isNull() ? idValue.toString() : QString();
-            if (!id.isEmpty() && m_raised.contains(id))
+            if (!n.id.isEmpty() && m_raised.contains(n.id))
                 continue;
             auto handle = handleNewNotification(n);
             const bool raised = co_await handle;
             if (!self || self->m_generation != generation)
                 co_return;
-            if (raised && !id.isEmpty())
-                m_raised.insert(id, *createdAt);
+            if (raised && !n.id.isEmpty())
+                m_raised.insert(n.id, n.createdAt);
         }
     } catch (...) {
     }
     finish();
 }
 
-QCoro::Task<bool> RealtimeNotificationService::handleNewNotification(QVariantMap n)
+QCoro::Task<bool> RealtimeNotificationService::handleNewNotification(PolledNotification n)
 {
     QPointer<RealtimeNotificationService> self(this);
     const int id = int(Clock::instance().nowUtc().toMSecsSinceEpoch() % 100000);
-    const QVariant t = n.value(QStringLiteral("title"));
-    const QVariant m = n.value(QStringLiteral("message"));
-    const QString title = t.isValid() && !t.isNull() ? t.toString() : QStringLiteral("اعلان جدید");
-    const QString body =
-        m.isValid() && !m.isNull() ? m.toString() : QStringLiteral("شما یک اعلان جدید دارید");
-    const QString payload = QString::fromUtf8(JsonCodec::encode(n));
+    const QString title = n.title.value_or(QStringLiteral("اعلان جدید"));
+    const QString body = n.message.value_or(QStringLiteral("شما یک اعلان جدید دارید"));
     try {
-        auto raise = LocalNotificationService::instance().showNotification(id, title, body, payload);
+        auto raise =
+            LocalNotificationService::instance().showNotification(id, title, body, n.payload);
         co_await raise;
     } catch (...) {
         co_return false;
@@ -149,9 +143,8 @@ QCoro::Task<bool> RealtimeNotificationService::handleNewNotification(QVariantMap
     if (!self)
         co_return true;
     updateUnreadCount();
-    const QVariant idValue = n.value(QStringLiteral("id"));
-    if (idValue.typeId() == QMetaType::QString && !idValue.toString().isEmpty()) {
-        auto mark = NotificationApiService::markNotificationAsDelivered(idValue.toString());
+    if (n.idIsText && !n.id.isEmpty()) {
+        auto mark = NotificationApiService::markNotificationAsDelivered(n.id);
         co_await mark;
     }
     co_return true;

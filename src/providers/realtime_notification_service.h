@@ -9,6 +9,7 @@
 // cannot make two checks raise the same notification.
 #pragma once
 
+#include "models/notification_models.h"
 #include "platform/clock.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -50,7 +50,7 @@ private:
     void scheduleTick();
     void tick();
     QCoro::Task<void> checkForNewNotifications();
-    QCoro::Task<bool> handleNewNotification(QVariantMap notification);
+    QCoro::Task<bool> handleNewNotification(PolledNotification notification);
     void updateUnreadCount();
 
     QPointer<AccountantNotificationProvider> m_accountant;

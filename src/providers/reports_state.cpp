@@ -304,7 +304,7 @@ QCoro::Task<bool> ReportsState::deleteTransaction(Transaction transaction)
     co_return true;
 }
 
-QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions()
+QCoro::Task<std::optional<QList<Transaction>>> ReportsState::fetchCompleteTransactions()
 {
     const std::optional<QDate> from =
         m_startDate ? std::optional<QDate>(m_startDate->date()) : std::nullopt;
@@ -318,7 +318,7 @@ QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions
         const Reply<ReportData> result = co_await std::move(reading);
         if (!result.value)
             co_return std::nullopt;
-        QVariantList kept;
+        QList<Transaction> kept;
         for (const Transaction &row : result.value->transactions) {
             if (from || to) {
                 // The same day as the store's query gives it: the Kabul date of the stamp.
@@ -326,9 +326,9 @@ QCoro::Task<std::optional<QVariantList>> ReportsState::fetchCompleteTransactions
                 if ((from && day < *from) || (to && day > *to))
                     continue;
             }
-            kept.append(row.toJson().toMap());
+            kept.append(row);
         }
-        co_return std::optional<QVariantList>(kept);
+        co_return std::optional<QList<Transaction>>(std::move(kept));
     } catch (...) {
         co_return std::nullopt;
     }

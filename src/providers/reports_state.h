@@ -102,7 +102,7 @@ public:
 
     // The rows of the PDF: the report's query again, kept to the chosen Kabul days. When that
     // query fails nothing is exported: nothing comes back.
-    QCoro::Task<std::optional<QVariantList>> fetchCompleteTransactions();
+    QCoro::Task<std::optional<QList<Transaction>>> fetchCompleteTransactions();
 
     static constexpr int kDebounceMs = 500;
     // The rows a report load reads: the figures come from the store's totals, so the screen

@@ -207,11 +207,9 @@ void NotificationPreferencesScreen::refresh()
     m_stack->setCurrentIndex(loading ? 0 : 1);
     if (!m_holder)
         return;
-    const QVariantMap values = m_holder->preferences().toJson();
-    for (auto *toggle : m_body->findChildren<ToggleSwitch *>()) {
-        const QString key = toggle->property("preferenceKey").toString();
-        toggle->setChecked(values.value(key).toBool());
-    }
+    const NotificationPreferences preferences = m_holder->preferences();
+    for (auto *toggle : m_body->findChildren<ToggleSwitch *>())
+        toggle->setChecked(preferences.flag(toggle->property("preferenceKey").toString()));
 }
 
 void NotificationPreferencesScreen::changeEvent(QEvent *event)

@@ -1,6 +1,5 @@
 #include "screens/reports_screen.h"
 
-#include "documents/pdf/pdf_report_transactions.h"
 #include "l10n/app_localizations.h"
 #include "l10n/report_localizations.h"
 #include "l10n/transaction_localizations.h"
@@ -839,7 +838,7 @@ QCoro::Task<void> ReportsScreen::exportToPdf()
                                           ? *m_env.auth->accountant()
                                           : AccountantProfile();
     auto gathering = m_state->fetchCompleteTransactions();
-    const std::optional<QVariantList> gathered = co_await std::move(gathering);
+    const std::optional<QList<Transaction>> gathered = co_await std::move(gathering);
     if (!self || !self->isVisible())
         co_return;
     if (!gathered) {
@@ -847,7 +846,7 @@ QCoro::Task<void> ReportsScreen::exportToPdf()
         m_state->setWarning(texts.reportLoadFailed());
         co_return;
     }
-    const QVariantList rows = PdfReportTransactions::prepareForPdf(*gathered);
+    const QList<Transaction> &rows = *gathered;
     QString name = profile.fullName.trimmed();
     if (name.isEmpty())
         name = l10n.transaction().txUnknown();

@@ -65,7 +65,7 @@ public:
         std::function<void(QWidget *screen, const Transaction &, std::function<void()> onUpdated)>
             editTransaction;
         // The accountant report PDF (a refusal or failure throws with its text).
-        std::function<QCoro::Task<void>(QWidget *screen, QVariantList rows, QString name,
+        std::function<QCoro::Task<void>(QWidget *screen, QList<Transaction> rows, QString name,
                                         QString shop, QString address, QString phone,
                                         std::optional<QString> end, QString period,
                                         std::optional<QString> start)>

@@ -243,13 +243,17 @@ QCoro::Task<void> PdfExportService::generateClientReport(QWidget *context, const
     if (signedInAsAccountant(auth)
         && !(permissions && permissions->canUseService(QStringLiteral("pdf_export_service"))))
         throw PdfExportError(refusal(locale, false));
-    input.profile = ownRecordOf(auth);
+    const QVariantMap own = ownRecordOf(auth);
+    for (const char *key : {"client_father_name", "clientFatherName", "father_name", "fatherName"}) {
+        const QVariant value = own.value(QLatin1String(key));
+        input.profileFatherNames.append(value.isNull() ? QString() : value.toString());
+    }
     auto run = exportStatement(context, StatementPdfKind::Client, std::move(input));
     co_await std::move(run);
 }
 
 QCoro::Task<void> AccountantPdfExportService::generateAccountantReport(
-    QWidget *context, const PermissionProvider *permissions, QVariantList rows,
+    QWidget *context, const PermissionProvider *permissions, QList<Transaction> rows,
     QString accountantName, QString shopName, QString accountantAddress, QString accountantPhone,
     std::optional<QString> endDate, QString periodLabel, std::optional<QString> startDate)
 {
@@ -257,7 +261,7 @@ QCoro::Task<void> AccountantPdfExportService::generateAccountantReport(
     if (!(permissions && permissions->canUseService(QStringLiteral("accountant_pdf_export_service"))))
         throw PdfExportError(refusal(locale, true));
     StatementPdfInput input;
-    input.rows = std::move(rows);
+    input.transactions = std::move(rows);
     input.accountantName = std::move(accountantName);
     input.shopName = std::move(shopName);
     input.accountantAddress = std::move(accountantAddress);

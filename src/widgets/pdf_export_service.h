@@ -8,8 +8,8 @@
 #include "documents/pdf/pdf_page_format.h"
 #include "documents/statement_pdf_document.h"
 
+#include <QList>
 #include <QString>
-#include <QVariantList>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -54,7 +54,7 @@ public:
     // opening end in message bars as for the statement.
     static QCoro::Task<void> generateAccountantReport(QWidget *context,
                                                       const PermissionProvider *permissions,
-                                                      QVariantList rows, QString accountantName,
+                                                      QList<Transaction> rows, QString accountantName,
                                                       QString shopName, QString accountantAddress,
                                                       QString accountantPhone,
                                                       std::optional<QString> endDate,

@@ -1,11 +1,11 @@
 // Statement rows, totals and date filters of a client's statement, and the one balance
 // figure it shares with the store.
-#include "documents/client_report_pdf.h"
 #include "documents/client_statement.h"
 #include "ledger/offline_store.h"
 #include "models/currency.h"
 #include "models/ledger_balance_rule.h"
 #include "providers/client_statement_pages.h"
+#include "support/keyed_statement_row.h"
 #include "support/keyed_summary.h"
 #include "support/signed_in_store.h"
 
@@ -52,10 +52,10 @@ StatementRow typedRow(const QVariantMap &changes, const QString &client = QStrin
                      "ثبت نشده");
 }
 
-// The row as the statement document reads it.
+// The row's fields under the names the cases give them.
 QVariantMap row(const QVariantMap &changes, const QString &client = QString("c1"))
 {
-    return ClientReportPdf::documentRow(typedRow(changes, client));
+    return keyedStatementRow(typedRow(changes, client));
 }
 
 } // namespace
@@ -64,20 +64,13 @@ class tst_ClientStatement : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // The statement document reads a row by these 24 names.
-    void documentRowHasTheStatementKeys()
+    // The statement PDF's receiver column reads the stored row's receiver: the row keeps it.
+    void rowKeepsTheStoredRow()
     {
-        QStringList keys{"raw_transaction", "id", "date", "type", "amount", "currency", "status",
-                         "sender_name", "receiver_name", "status_color", "note", "raw_date",
-                         "raw_type", "is_sent", "is_receiver", "perspective_amount",
-                         "perspective_currency", "used_sender_amount_fallback", "sender_amount",
-                         "sender_currency", "receiver_amount", "receiver_currency",
-                         "receiver_phone_number", "commission_amount"};
-        keys.sort();
-        QCOMPARE(row({}).keys(), keys);
-        // The receiver column reads the stored row's receiver.
-        QCOMPARE(row({{"receiver_type", "Client"}}).value("raw_transaction").toMap().value("receiver_type"),
-                 "Client");
+        const StatementRow shown = typedRow({{"receiver_type", "Client"}, {"receiver_name", "Wali"}});
+        QVERIFY(shown.stored);
+        QCOMPARE(shown.stored->receiverType, std::optional<QString>("Client"));
+        QCOMPARE(shown.stored->receiverName, std::optional<QString>("Wali"));
     }
 
     void rowValues_data()

@@ -70,34 +70,63 @@ public:
 
 // Dates with "/" and "-", negative balances, phone numbers with "+", Latin, Persian and
 // Pashto letters, brackets and commas: what the documents really print.
-QVariantMap row(int i, const QString &type, double amount, const QString &date)
+StatementRow row(int i, const QString &type, double amount, const QString &date)
 {
-    return {
-        {QStringLiteral("status"), i % 2 ? QStringLiteral("تکمیل شده") : QStringLiteral("در انتظار")},
-        {QStringLiteral("type"), type},
-        {QStringLiteral("amount"), amount},
-        {QStringLiteral("currency"), QStringLiteral("دالر")},
-        {QStringLiteral("commission_amount"), -5.5},
-        {QStringLiteral("sender_amount"), amount},
-        {QStringLiteral("sender_currency"), QStringLiteral("Dollar")},
-        {QStringLiteral("receiver_amount"), amount},
-        {QStringLiteral("receiver_currency"), QStringLiteral("Afghani")},
-        {QStringLiteral("receiver_phone_number"), QStringLiteral("+93 700-111-22%1").arg(i)},
-        {QStringLiteral("sender_name"), QStringLiteral("ګل‌احمد (Gul) %1").arg(i)},
-        {QStringLiteral("sender_father_name"), QStringLiteral("محمد")},
-        {QStringLiteral("receiver_name"), QStringLiteral("Wali-Khan/%1").arg(i)},
-        {QStringLiteral("note"), QStringLiteral("یادداشت: +50% - ۱۲/۳, note #%1").arg(i)},
-        {QStringLiteral("date"), date},
-    };
+    StatementRow r;
+    r.confirmed = i % 2;
+    r.type = type;
+    r.amount = amount;
+    r.currency = QStringLiteral("دالر");
+    r.commissionAmount = -5.5;
+    r.senderAmount = amount;
+    r.senderCurrency = QStringLiteral("Dollar");
+    r.receiverAmount = amount;
+    r.receiverCurrency = QStringLiteral("Afghani");
+    r.receiverPhoneNumber = QStringLiteral("+93 700-111-22%1").arg(i);
+    r.senderName = QStringLiteral("ګل‌احمد (Gul) %1").arg(i);
+    r.receiverName = QStringLiteral("Wali-Khan/%1").arg(i);
+    r.note = QStringLiteral("یادداشت: +50% - ۱۲/۳, note #%1").arg(i);
+    r.date = date;
+    return r;
 }
 
-StatementPdfInput statementInput()
+// The same row as a transaction of the accountant's report, with the sender's father.
+Transaction transaction(int i, TransactionType type, double amount, const QDateTime &when)
+{
+    Transaction t;
+    t.id = QString::number(i);
+    t.dateTime = when;
+    t.type = type;
+    t.status = i % 2 ? Status::Confirmed : Status::Pending;
+    t.commissionAmount = -5.5;
+    t.senderAmount = amount;
+    t.senderCurrency = Currency::Dollar;
+    t.receiverType = ReceiverType::Other;
+    t.receiverAmount = amount;
+    t.receiverCurrency = Currency::Afghani;
+    t.receiverPhoneNumber = QStringLiteral("+93 700-111-22%1").arg(i);
+    t.senderName = QStringLiteral("ګل‌احمد (Gul) %1").arg(i);
+    t.senderFatherName = QStringLiteral("محمد");
+    t.customReceiverName = QStringLiteral("Wali-Khan/%1").arg(i);
+    t.note = QStringLiteral("یادداشت: +50% - ۱۲/۳, note #%1").arg(i);
+    return t;
+}
+
+StatementPdfInput statementInput(StatementPdfKind kind)
 {
     StatementPdfInput input;
-    input.rows = {row(1, QStringLiteral("رسید"), 1000, QStringLiteral("1403/01/05")),
-                  row(2, QStringLiteral("برد"), 25000, QStringLiteral("1403-02-10")),
-                  row(3, QStringLiteral("برد"), 1500.75, QStringLiteral("2024-04-01T10:00:00Z")),
-                  row(4, QStringLiteral("رسید"), 300, QStringLiteral("۵ حمل ۱۴۰۳"))};
+    if (kind == StatementPdfKind::Client) {
+        input.rows = {row(1, QStringLiteral("رسید"), 1000, QStringLiteral("1403/01/05")),
+                      row(2, QStringLiteral("برد"), 25000, QStringLiteral("1403-02-10")),
+                      row(3, QStringLiteral("برد"), 1500.75, QStringLiteral("2024-04-01T10:00:00Z")),
+                      row(4, QStringLiteral("رسید"), 300, QStringLiteral("۵ حمل ۱۴۰۳"))};
+    } else {
+        input.transactions = {
+            transaction(1, TransactionType::Deposit, 1000, QDateTime(QDate(2024, 3, 24), QTime(8, 0), Qt::UTC)),
+            transaction(2, TransactionType::Withdrawal, 25000, QDateTime(QDate(2024, 4, 29), QTime(8, 0), Qt::UTC)),
+            transaction(3, TransactionType::Withdrawal, 1500.75, QDateTime(QDate(2024, 4, 1), QTime(10, 0), Qt::UTC)),
+            transaction(4, TransactionType::Deposit, 300, QDateTime(QDate(2024, 3, 24), QTime(20, 0), Qt::UTC))};
+    }
     input.accountantName = QStringLiteral("احمد");
     input.accountantAddress = QStringLiteral("کابل، سړک ۳ - دکان 4/2");
     input.accountantPhone = QStringLiteral("+93 700 111 222");
@@ -153,10 +182,10 @@ private slots:
             AtGlancePdfDocument list(language, glanceInput(), format);
             pages = list.render(writer);
         } else {
-            StatementPdfDocument statement(document == QLatin1String("client statement")
-                                               ? StatementPdfKind::Client
-                                               : StatementPdfKind::Accountant,
-                                           language, statementInput(), format);
+            const StatementPdfKind kind = document == QLatin1String("client statement")
+                                              ? StatementPdfKind::Client
+                                              : StatementPdfKind::Accountant;
+            StatementPdfDocument statement(kind, language, statementInput(kind), format);
             pages = statement.render(writer);
         }
         QVERIFY(pages >= 1);

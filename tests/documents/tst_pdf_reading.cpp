@@ -31,30 +31,52 @@ void keepSample(const QByteArray &pdf, const QString &name)
         file.write(pdf);
 }
 
-QVariantMap row(int i, const QString &sender, const QString &note)
+// A confirmed transaction of 5 Hamal 1403: odd ones deposits, even ones withdrawals.
+Transaction row(int i, const QString &sender, const QString &note)
 {
-    return {
-        {QStringLiteral("status"), QStringLiteral("تکمیل شده")},
-        {QStringLiteral("type"), i % 2 ? QStringLiteral("رسید") : QStringLiteral("برد")},
-        {QStringLiteral("amount"), 100 * i},
-        {QStringLiteral("currency"), QStringLiteral("افغانی")},
-        {QStringLiteral("sender_amount"), 100 * i},
-        {QStringLiteral("sender_currency"), QStringLiteral("Afghani")},
-        {QStringLiteral("receiver_amount"), 100 * i},
-        {QStringLiteral("receiver_currency"), QStringLiteral("Afghani")},
-        {QStringLiteral("receiver_phone_number"), QStringLiteral("0700000001")},
-        {QStringLiteral("sender_name"), sender},
-        {QStringLiteral("receiver_name"), QStringLiteral("Wali")},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("date"), QStringLiteral("1403/01/05")},
-    };
+    Transaction t;
+    t.id = QString::number(i);
+    t.dateTime = QDateTime(QDate(2024, 3, 24), QTime(10, 0), Qt::UTC);
+    t.type = i % 2 ? TransactionType::Deposit : TransactionType::Withdrawal;
+    t.status = Status::Confirmed;
+    t.senderName = sender;
+    t.senderAmount = 100 * i;
+    t.senderCurrency = Currency::Afghani;
+    t.receiverType = ReceiverType::Other;
+    t.customReceiverName = QStringLiteral("Wali");
+    t.receiverAmount = 100 * i;
+    t.receiverCurrency = Currency::Afghani;
+    t.receiverPhoneNumber = QStringLiteral("0700000001");
+    t.note = note;
+    return t;
+}
+
+// The same transaction as a client statement shows it.
+StatementRow statementRow(const Transaction &t)
+{
+    StatementRow r;
+    r.confirmed = t.status == Status::Confirmed;
+    r.type = t.type == TransactionType::Deposit ? QStringLiteral("رسید") : QStringLiteral("برد");
+    r.amount = t.senderAmount;
+    r.currency = currencyPersianName(t.senderCurrency);
+    r.senderAmount = t.senderAmount;
+    r.senderCurrency = wireName(t.senderCurrency);
+    r.receiverAmount = t.receiverAmount;
+    r.receiverCurrency = wireName(t.receiverCurrency.value_or(Currency::Afghani));
+    r.receiverPhoneNumber = t.receiverPhoneNumber;
+    r.senderName = t.senderName;
+    r.receiverName = t.customReceiverName.value_or(QString());
+    r.note = t.note.value_or(QString());
+    r.date = QStringLiteral("1403/01/05");
+    return r;
 }
 
 StatementPdfInput statementInput(const QString &clientName, const QString &shopName,
-                                 QVariantList rows = {})
+                                 const QList<Transaction> &rows = {})
 {
     StatementPdfInput input;
-    input.rows = std::move(rows);
+    for (const Transaction &t : rows)
+        input.rows.append(statementRow(t));
     input.accountantName = QStringLiteral("Zarif");
     input.accountantAddress = QStringLiteral("Herat Road");
     input.accountantPhone = QStringLiteral("0700111222");
@@ -65,17 +87,18 @@ StatementPdfInput statementInput(const QString &clientName, const QString &shopN
 }
 
 QByteArray statement(const QString &language, const QString &clientName,
-                     const QString &shopName = QStringLiteral("Shop"), QVariantList rows = {})
+                     const QString &shopName = QStringLiteral("Shop"), const QList<Transaction> &rows = {})
 {
     StatementPdfDocument document(StatementPdfKind::Client, language,
-                                  statementInput(clientName, shopName, std::move(rows)),
+                                  statementInput(clientName, shopName, rows),
                                   PdfPageFormat::a4().landscape());
     return document.toPdf();
 }
 
-QByteArray accountantReport(const QString &language, QVariantList rows)
+QByteArray accountantReport(const QString &language, QList<Transaction> rows)
 {
-    StatementPdfInput input = statementInput(QString(), QStringLiteral("Shop"), std::move(rows));
+    StatementPdfInput input = statementInput(QString(), QStringLiteral("Shop"));
+    input.transactions = std::move(rows);
     input.periodScopeLabel = QStringLiteral("Current period");
     StatementPdfDocument document(StatementPdfKind::Accountant, language, input,
                                   PdfPageFormat::a4().landscape());
@@ -163,8 +186,8 @@ private slots:
         QTest::addColumn<QByteArray>("pdf");
         QTest::addColumn<QStringList>("expected");
         const QString cleaned = kPashtoName;
-        const QVariantList rows{row(1, kPashtoName, QStringLiteral("حواله مشتری")),
-                                row(2, QStringLiteral("Karim"), QStringLiteral("note"))};
+        const QList<Transaction> rows{row(1, kPashtoName, QStringLiteral("حواله مشتری")),
+                                     row(2, QStringLiteral("Karim"), QStringLiteral("note"))};
         QTest::newRow("statement fa") << statement(QStringLiteral("fa"), kPashtoName, QStringLiteral("Shop"), rows)
                                       << QStringList{QStringLiteral("مشتری"), QStringLiteral("صفحه"), cleaned};
         QTest::newRow("statement ps") << statement(QStringLiteral("ps"), kPashtoName, QStringLiteral("Shop"), rows)
@@ -353,7 +376,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("pdf");
         const QString name = QStringLiteral("Ahmad 😀 کریمی 中");
-        const QVariantList rows{row(1, name, QStringLiteral("note"))};
+        const QList<Transaction> rows{row(1, name, QStringLiteral("note"))};
         for (const char *language : {"en", "fa", "ps"}) {
             const QString code = QString::fromLatin1(language);
             QTest::addRow("statement %s", language) << statement(code, name, name, rows);
@@ -419,14 +442,14 @@ private slots:
     void cellsOfOneRowReadApart()
     {
         QFETCH(QString, language);
-        QVariantList rows;
-        for (const QString &currency : {QStringLiteral("Rial"), QStringLiteral("ChequeToman")}) {
-            QVariantMap paid = row(rows.size() + 1, QStringLiteral("Karim"), QStringLiteral("note"));
-            paid.insert(QStringLiteral("type"), QStringLiteral("Withdrawal"));
-            paid.insert(QStringLiteral("receiver_name"), QStringLiteral("Mohammad Nabi Waliullah Rahimi 4"));
-            paid.insert(QStringLiteral("receiver_phone_number"), QStringLiteral("0700000097"));
-            paid.insert(QStringLiteral("sender_currency"), currency);
-            paid.insert(QStringLiteral("receiver_currency"), currency);
+        QList<Transaction> rows;
+        for (const Currency currency : {Currency::Rial, Currency::ChequeToman}) {
+            Transaction paid = row(int(rows.size()) + 1, QStringLiteral("Karim"), QStringLiteral("note"));
+            paid.type = TransactionType::Withdrawal;
+            paid.customReceiverName = QStringLiteral("Mohammad Nabi Waliullah Rahimi 4");
+            paid.receiverPhoneNumber = QStringLiteral("0700000097");
+            paid.senderCurrency = currency;
+            paid.receiverCurrency = currency;
             rows.append(paid);
         }
         const QByteArray pdf = accountantReport(language, rows);

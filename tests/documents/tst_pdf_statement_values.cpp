@@ -4,17 +4,22 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
-QVariantMap row(const QString &status, const QVariant &type, const QVariant &amount,
-                const QString &currency, const QVariant &commission = {})
+StatementPdfLine row(bool confirmed, const QString &type, double amount, const QString &currency,
+                     double commission = 0)
 {
-    QVariantMap r{{"status", status}, {"type", type}, {"amount", amount}, {"currency", currency}};
-    if (commission.isValid())
-        r.insert("commission_amount", commission);
-    return r;
+    StatementPdfLine line;
+    line.confirmed = confirmed;
+    line.type = type;
+    line.amount = amount;
+    line.currency = currency;
+    line.commission = commission;
+    return line;
 }
-const QString kDone = u"تکمیل شده"_qs;
-const QString kPending = u"در انتظار"_qs;
+const bool kDone = true;
+const bool kPending = false;
 } // namespace
 
 class tst_PdfStatementValues : public QObject
@@ -23,13 +28,13 @@ class tst_PdfStatementValues : public QObject
 private Q_SLOTS:
     void summaryTotals()
     {
-        const QVariantList rows{
+        const QList<StatementPdfLine> rows{
             row(kPending, u"رسید"_qs, 1000, u"افغانی"_qs),              // pending: nothing
             row(kDone, " deposit", 700, u"افغانی"_qs),                   // as the table reads it
             row(kDone, u"برد"_qs, 500, u"دالر"_qs, 20),                  // withdrawal, commission
             row(kDone, u"رسید"_qs, 300, u"تومان"_qs),                    // rial
-            row(kDone, "Deposit", "1,250", u"یورو"_qs),                   // text amount
-            row(kDone, u"واریز"_qs, "abc", u"افغانی"_qs, 5),             // unreadable amount
+            row(kDone, "Deposit", 1250, u"یورو"_qs),
+            row(kDone, u"واریز"_qs, std::numeric_limits<double>::quiet_NaN(), u"افغانی"_qs, 5), // no amount
             row(kDone, u"برداشت"_qs, 40, "Unknown", 3),                   // unknown currency
         };
         const QVariantMap s = PdfStatementValues::calculateSummaryFromTransactions(rows);
@@ -46,29 +51,26 @@ private Q_SLOTS:
     }
 
     // Stored rows may carry blanks around their texts; the table shows them trimmed, and the
-    // totals read status, type and currency by that one rule.
+    // totals read type and currency by that one rule.
     void summaryReadsRowTextsAsTheTableShowsThem_data()
     {
-        QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("currency");
-        QTest::newRow("exact") << kDone << u"رسید"_qs << u"افغانی"_qs;
-        QTest::newRow("type with a trailing blank") << kDone << u"رسید "_qs << u"افغانی"_qs;
-        QTest::newRow("status with a leading blank") << u" تکمیل شده"_qs << u"رسید"_qs << u"افغانی"_qs;
-        QTest::newRow("currency with blanks") << kDone << u"رسید"_qs << u" افغانی "_qs;
+        QTest::newRow("exact") << u"رسید"_qs << u"افغانی"_qs;
+        QTest::newRow("type with a trailing blank") << u"رسید "_qs << u"افغانی"_qs;
+        QTest::newRow("currency with blanks") << u"رسید"_qs << u" افغانی "_qs;
     }
     void summaryReadsRowTextsAsTheTableShowsThem()
     {
-        QFETCH(QString, status);
         QFETCH(QString, type);
         QFETCH(QString, currency);
         const QVariantMap s = PdfStatementValues::calculateSummaryFromTransactions(
-            {row(status, type, 400, currency, 10)});
+            {row(kDone, type, 400, currency, 10)});
         QCOMPARE(s["total_deposits_afghani"].toDouble(), 400.0);
         QCOMPARE(s["total_commission_afghani"].toDouble(), 10.0);
-        // A pending row stays out however it is spaced.
+        // A pending row stays out.
         const QVariantMap pending = PdfStatementValues::calculateSummaryFromTransactions(
-            {row(u" در انتظار "_qs, type, 400, currency, 10)});
+            {row(kPending, type, 400, currency, 10)});
         QCOMPARE(pending["total_deposits_afghani"].toDouble(), 0.0);
         QCOMPARE(pending["total_commission_afghani"].toDouble(), 0.0);
     }
@@ -94,36 +96,33 @@ private Q_SLOTS:
         QTEST(PdfStatementValues(PdfLocaleText(language)).formatAmount(value), "text");
     }
 
-    void amountValuesAndCurrencies()
+    void currencies()
     {
         const PdfStatementValues en{PdfLocaleText("en")};
         const PdfStatementValues fa{PdfLocaleText("fa")};
-        QCOMPARE(en.formatAmountValue(QVariant(u"۱۲۵۰"_qs)), QStringLiteral("1,250"));
-        QCOMPARE(en.formatAmountValue(QVariant("n/a")), QStringLiteral("n/a")); // never "0"
-        QCOMPARE(en.formatAmountValue(QVariant()), QString());
         QCOMPARE(en.currencyText("Dollar"), QStringLiteral("Dollar"));
         QCOMPARE(fa.currencyText("ChequeToman"), u"تومان چک"_qs);
         // Unknown or missing currencies are not bank toman.
         QCOMPARE(fa.currencyText("Yen"), QStringLiteral("Yen"));
-        QCOMPARE(fa.currencyText(QVariant()), QString());
+        QCOMPARE(fa.currencyText(QString()), QString());
     }
 
     void words_data()
     {
-        QTest::addColumn<QVariant>("type");
+        QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("deposit");
         QTest::addColumn<bool>("withdrawal");
-        QTest::newRow("Deposit any case") << QVariant(" DePosit ") << true << false;
-        QTest::newRow("رسید") << QVariant(u"رسید"_qs) << true << false;
-        QTest::newRow("ترلاسه") << QVariant(u"ترلاسه"_qs) << true << false;
-        QTest::newRow("paid") << QVariant("Paid") << false << true;
-        QTest::newRow("ایستل") << QVariant(u"ایستل"_qs) << false << true;
-        QTest::newRow("unknown") << QVariant(u"نامشخص"_qs) << false << false;
-        QTest::newRow("absent") << QVariant() << false << false;
+        QTest::newRow("Deposit any case") << QString(" DePosit ") << true << false;
+        QTest::newRow("رسید") << u"رسید"_qs << true << false;
+        QTest::newRow("ترلاسه") << u"ترلاسه"_qs << true << false;
+        QTest::newRow("paid") << QString("Paid") << false << true;
+        QTest::newRow("ایستل") << u"ایستل"_qs << false << true;
+        QTest::newRow("unknown") << u"نامشخص"_qs << false << false;
+        QTest::newRow("absent") << QString() << false << false;
     }
     void words()
     {
-        QFETCH(QVariant, type);
+        QFETCH(QString, type);
         QTEST(PdfStatementValues::isDepositTransaction(type), "deposit");
         QTEST(PdfStatementValues::isWithdrawalTransaction(type), "withdrawal");
     }
@@ -131,39 +130,34 @@ private Q_SLOTS:
     void tableDates_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<QStringList>("dates");
         QTest::addColumn<QString>("date");
         const QDateTime stamp(QDate(2024, 3, 21), QTime(10, 0), Qt::UTC);
         QTest::newRow("ISO stamp: Kabul solar date, Persian digits in English")
-            << "en" << QVariantMap{{"date_time", "2024-03-21T10:00:00Z"}}
-            << AfghanCalendar::toAfghanDate(stamp);
+            << "en" << QStringList{"2024-03-21T10:00:00Z"} << AfghanCalendar::toAfghanDate(stamp);
         QTest::newRow("Kabul midnight stored as UTC evening")
-            << "fa" << QVariantMap{{"date_time", "2024-03-20T19:30:00Z"}} << u"۱۴۰۳/۰۱/۰۲"_qs;
-        QTest::newRow("numeric solar, padded") << "fa" << QVariantMap{{"date", "1403/1/5"}}
-                                               << u"۱۴۰۳/۰۱/۰۵"_qs;
+            << "fa" << QStringList{"2024-03-20T19:30:00Z"} << u"۱۴۰۳/۰۱/۰۲"_qs;
+        QTest::newRow("numeric solar, padded") << "fa" << QStringList{"1403/1/5"} << u"۱۴۰۳/۰۱/۰۵"_qs;
         QTest::newRow("numeric solar with dashes is solar")
-            << "en" << QVariantMap{{"raw_date", "1403-01-05"}} << "1403/01/05";
+            << "en" << QStringList{"1403-01-05"} << "1403/01/05";
         QTest::newRow("Persian digits with dashes")
-            << "fa" << QVariantMap{{"date", u"۱۴۰۳-۰۱-۰۵"_qs}} << u"۱۴۰۳/۰۱/۰۵"_qs;
+            << "fa" << QStringList{u"۱۴۰۳-۰۱-۰۵"_qs} << u"۱۴۰۳/۰۱/۰۵"_qs;
         QTest::newRow("solar with a time of day is no Gregorian moment")
-            << "en" << QVariantMap{{"date_time", "1403-01-05T10:00:00"}} << "1403/01/05";
-        QTest::newRow("Gregorian date only") << "fa" << QVariantMap{{"date", "2024-03-21"}}
-                                             << u"۱۴۰۳/۰۱/۰۲"_qs;
-        QTest::newRow("month name") << "en" << QVariantMap{{"date", u"۵ حمل ۱۴۰۳"_qs}}
-                                    << "1403/01/05";
-        QTest::newRow("month name alone") << "fa" << QVariantMap{{"date", u"حمل"_qs}} << u"حمل"_qs;
+            << "en" << QStringList{"1403-01-05T10:00:00"} << "1403/01/05";
+        QTest::newRow("Gregorian date only") << "fa" << QStringList{"2024-03-21"} << u"۱۴۰۳/۰۱/۰۲"_qs;
+        QTest::newRow("month name") << "en" << QStringList{u"۵ حمل ۱۴۰۳"_qs} << "1403/01/05";
+        QTest::newRow("month name alone") << "fa" << QStringList{u"حمل"_qs} << u"حمل"_qs;
         QTest::newRow("unreadable stays as it is, never today")
-            << "en" << QVariantMap{{"date", "someday"}} << "someday";
-        QTest::newRow("first non-empty key") << "fa"
-                                             << QVariantMap{{"date_time", " "}, {"created_at", "1402/12/29"}}
-                                             << u"۱۴۰۲/۱۲/۲۹"_qs;
-        QTest::newRow("none") << "fa" << QVariantMap{} << "";
+            << "en" << QStringList{"someday"} << "someday";
+        QTest::newRow("first non-blank text") << "fa" << QStringList{" ", QString(), "1402/12/29"}
+                                              << u"۱۴۰۲/۱۲/۲۹"_qs;
+        QTest::newRow("none") << "fa" << QStringList{} << "";
     }
     void tableDates()
     {
         QFETCH(QString, language);
-        QFETCH(QVariantMap, row);
-        QTEST(PdfStatementValues(PdfLocaleText(language)).tableDate(row), "date");
+        QFETCH(QStringList, dates);
+        QTEST(PdfStatementValues(PdfLocaleText(language)).tableDate(dates), "date");
     }
 
     // Today's date comes from the calendar (the Kabul date), in Persian digits.
@@ -190,10 +184,9 @@ private Q_SLOTS:
         QCOMPARE(fa.nameWithFatherName(u"احمد"_qs, " "), u"احمد"_qs);
         QCOMPARE(PdfStatementValues(PdfLocaleText("en")).nameWithFatherName("Ahmad", "Mahmood"),
                  QStringLiteral("Ahmad, child of Mahmood"));
-        QCOMPARE(fa.firstNonEmptyText({QVariant(), QVariant("  "), QVariant(u"کریم"_qs)}), u"کریم"_qs);
+        QCOMPARE(fa.firstNonEmptyText({QString(), "  ", u"کریم"_qs}), u"کریم"_qs);
         // A value of only non-joiners prints as nothing, so it is no choice.
-        QCOMPARE(fa.firstNonEmptyText({QVariant(u"\u200C"_qs), QVariant(u" \u200C\u200C "_qs),
-                                       QVariant(u"بیلانس"_qs)}),
+        QCOMPARE(fa.firstNonEmptyText({u"\u200C"_qs, u" \u200C\u200C "_qs, u"بیلانس"_qs}),
                  u"بیلانس"_qs);
         QCOMPARE(fa.documentNumber(12), u"۱۲"_qs);
         QCOMPARE(PdfStatementValues(PdfLocaleText("en")).documentNumber(12), QStringLiteral("12"));

@@ -1,6 +1,5 @@
 // The statement documents end to end: pages, repeated table headers, footers and totals as a
 // PDF reader extracts them, the report data and the file name.
-#include "documents/client_report_pdf.h"
 #include "documents/client_statement.h"
 #include "documents/pdf/pdf_document_writer.h"
 #include "documents/pdf/pdf_statement_values.h"
@@ -23,32 +22,53 @@ void keepSample(const QByteArray &pdf, const QString &name)
         file.write(pdf);
 }
 
-QVariantMap row(int i, const QString &status, const QString &type, double amount,
-                const QString &currencyName, const QString &wire)
+StatementRow row(int i, const QString &status, const QString &type, double amount,
+                 const QString &currencyName, const QString &wire)
 {
-    return {
-        {QStringLiteral("status"), status},
-        {QStringLiteral("type"), type},
-        {QStringLiteral("amount"), amount},
-        {QStringLiteral("currency"), currencyName},
-        {QStringLiteral("commission_amount"), 5},
-        {QStringLiteral("sender_amount"), amount},
-        {QStringLiteral("sender_currency"), wire},
-        {QStringLiteral("receiver_amount"), amount},
-        {QStringLiteral("receiver_currency"), wire},
-        {QStringLiteral("receiver_phone_number"), QStringLiteral("0700%1").arg(i, 6, 10, QLatin1Char('0'))},
-        {QStringLiteral("sender_name"), QStringLiteral("Sender%1").arg(i)},
-        {QStringLiteral("receiver_name"), QStringLiteral("Receiver%1").arg(i)},
-        {QStringLiteral("note"), QStringLiteral("note%1").arg(i)},
-        {QStringLiteral("date"), QStringLiteral("1403/01/%1").arg(1 + i % 28)},
-    };
+    StatementRow r;
+    r.confirmed = status == StatementRow::confirmedText();
+    r.type = type;
+    r.amount = amount;
+    r.currency = currencyName;
+    r.commissionAmount = 5;
+    r.senderAmount = amount;
+    r.senderCurrency = wire;
+    r.receiverAmount = amount;
+    r.receiverCurrency = wire;
+    r.receiverPhoneNumber = QStringLiteral("0700%1").arg(i, 6, 10, QLatin1Char('0'));
+    r.senderName = QStringLiteral("Sender%1").arg(i);
+    r.receiverName = QStringLiteral("Receiver%1").arg(i);
+    r.note = QStringLiteral("note%1").arg(i);
+    r.date = QStringLiteral("1403/01/%1").arg(1 + i % 28);
+    return r;
+}
+
+// A transaction of the accountant's report, confirmed, kept on 5 Hamal 1403.
+Transaction reportRow(int i, TransactionType type, double amount, Currency currency)
+{
+    Transaction t;
+    t.id = QString::number(i);
+    t.dateTime = QDateTime(QDate(2024, 3, 24), QTime(10, 0), Qt::UTC);
+    t.type = type;
+    t.status = Status::Confirmed;
+    t.senderName = QStringLiteral("Sender%1").arg(i);
+    t.senderAmount = amount;
+    t.senderCurrency = currency;
+    t.commissionAmount = 5;
+    t.receiverType = ReceiverType::Other;
+    t.customReceiverName = QStringLiteral("Receiver%1").arg(i);
+    t.receiverAmount = amount;
+    t.receiverCurrency = currency;
+    t.receiverPhoneNumber = QStringLiteral("0700%1").arg(i, 6, 10, QLatin1Char('0'));
+    t.note = QStringLiteral("note%1").arg(i);
+    return t;
 }
 
 // 60 rows: every third a withdrawal, the rest deposits, all confirmed, in dollars; one
 // pending deposit at the end that the totals leave out.
-QVariantList sixtyRows()
+QList<StatementRow> sixtyRows()
 {
-    QVariantList rows;
+    QList<StatementRow> rows;
     for (int i = 1; i <= 59; ++i) {
         const bool paid = i % 3 == 0;
         rows.append(row(i, QStringLiteral("تکمیل شده"), paid ? QStringLiteral("برد") : QStringLiteral("رسید"),
@@ -59,7 +79,7 @@ QVariantList sixtyRows()
     return rows;
 }
 
-StatementPdfInput clientInput(QVariantList rows)
+StatementPdfInput clientInput(QList<StatementRow> rows)
 {
     StatementPdfInput input;
     input.rows = std::move(rows);
@@ -177,28 +197,26 @@ private slots:
 
     void reportData()
     {
-        QVariantList rows = sixtyRows().mid(0, 3);
-        rows.append(QVariantMap()); // an empty row is dropped from the table and the counts
-        QVariantMap first = rows.at(0).toMap();
-        first.insert(QStringLiteral("fatherName"), QStringLiteral("Rahim"));
-        rows[0] = first;
-        StatementPdfInput input = clientInput(rows);
+        StatementPdfInput input = clientInput(sixtyRows().mid(0, 3));
         input.startDate = QStringLiteral("1403/01/01");
+        // The profile's first father's name that is not blank.
+        input.profileFatherNames = {QString(), QStringLiteral(" \u200C "), QStringLiteral("Rahim"),
+                                    QStringLiteral("Gul")};
         StatementPdfDocument document(StatementPdfKind::Client, QStringLiteral("en"), input,
                                       PdfPageFormat::a4().landscape());
         const QVariantMap data = document.reportData();
-        QCOMPARE(document.tableRows().size(), 3);
+        QCOMPARE(document.lines().size(), 3);
         QCOMPARE(data.value(QStringLiteral("total_transactions")).toInt(), 3);
         QCOMPARE(data.value(QStringLiteral("total_pending")).toInt(), 0);
         QCOMPARE(data.value(QStringLiteral("start_date")).toString(), QStringLiteral("1403/01/01"));
         // A missing end date is today's solar date.
         QCOMPARE(data.value(QStringLiteral("end_date")).toString(), PdfStatementValues::currentPersianDate());
-        // The father's name comes from the first row when no argument gives one.
+        // The father's name comes from the profile when no argument gives one.
         QCOMPARE(data.value(QStringLiteral("client_father_name")).toString(), QStringLiteral("Rahim"));
         QCOMPARE(data.value(QStringLiteral("client_display_name")).toString(),
                  QStringLiteral("Karim, child of Rahim"));
         QCOMPARE(data.value(QStringLiteral("period_scope")).toString(), QStringLiteral("All periods"));
-        // The argument wins over the rows.
+        // The argument wins over the profile.
         input.clientFatherName = QStringLiteral("Nabi");
         StatementPdfDocument withArgument(StatementPdfKind::Client, QStringLiteral("en"), input,
                                           PdfPageFormat::a4().landscape());
@@ -270,14 +288,12 @@ private slots:
                     QStringLiteral("Dollar")),
              stored(QStringLiteral("3"), QStringLiteral("Deposit"), 750, QStringLiteral("Afghani"))},
             QStringLiteral("c1"), language, QString());
-        QVariantList input;
         double tableAfghani = 0;
         for (const StatementRow &r : rows) {
-            input.append(ClientReportPdf::documentRow(r));
             if (r.senderCurrency == QLatin1String("Afghani"))
                 tableAfghani += r.senderAmount;
         }
-        StatementPdfDocument document(StatementPdfKind::Client, language, clientInput(input),
+        StatementPdfDocument document(StatementPdfKind::Client, language, clientInput(rows),
                                       PdfPageFormat::a4().landscape());
         const QVariantMap summary = document.reportData().value(QStringLiteral("summary_data")).toMap();
         QCOMPARE(tableAfghani, 2000.0);
@@ -312,8 +328,7 @@ private slots:
     {
         QFETCH(bool, landscape);
         StatementPdfInput input;
-        input.rows = {row(1, QStringLiteral("تکمیل شده"), QStringLiteral("رسید"), 1000,
-                          QStringLiteral("افغانی"), QStringLiteral("Afghani"))};
+        input.transactions = {reportRow(1, TransactionType::Deposit, 1000, Currency::Afghani)};
         input.accountantName = QStringLiteral("Ahmad");
         input.shopName = QStringLiteral("Shop");
         const PdfPageFormat format = landscape ? PdfPageFormat::a4().landscape() : PdfPageFormat::a4();
@@ -338,16 +353,13 @@ private slots:
 
     void accountantReportWithCommissions()
     {
-        QVariantMap afghani = row(1, QStringLiteral("تکمیل شده"), QStringLiteral("رسید"), 1000,
-                                  QStringLiteral("افغانی"), QStringLiteral("Afghani"));
-        afghani.insert(QStringLiteral("commission_amount"), 50);
-        afghani.insert(QStringLiteral("sender_father_name"), QStringLiteral("Rahim"));
-        QVariantMap dollar = row(2, QStringLiteral("تکمیل شده"), QStringLiteral("برد"), 200,
-                                 QStringLiteral("دالر"), QStringLiteral("Dollar"));
-        dollar.insert(QStringLiteral("commission_amount"), 10);
-        dollar.insert(QStringLiteral("date"), QStringLiteral("۵ حمل ۱۴۰۳"));
+        Transaction afghani = reportRow(1, TransactionType::Deposit, 1000, Currency::Afghani);
+        afghani.commissionAmount = 50;
+        afghani.senderFatherName = QStringLiteral("Rahim");
+        Transaction dollar = reportRow(2, TransactionType::Withdrawal, 200, Currency::Dollar);
+        dollar.commissionAmount = 10;
         StatementPdfInput input;
-        input.rows = {afghani, dollar};
+        input.transactions = {afghani, dollar};
         input.accountantName = QStringLiteral("Ahmad");
         input.shopName = QStringLiteral("Shop");
         input.periodScopeLabel = QStringLiteral("Current period");

@@ -141,6 +141,16 @@ class tst_LocalLedger : public QObject
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+    // The store's row of the transaction with this id; empty when there is none.
+    QVariantMap storedRow(const QString &id)
+    {
+        for (const QVariantMap &row : wait(OfflineStore::transactions())) {
+            if (row.value("id").toString() == id)
+                return row;
+        }
+        return {};
+    }
+
     QString addTransaction(const QString &clientId, double amount)
     {
         return wait(OfflineStore::createTransaction(deposit(clientId, amount).toStoreForm()))
@@ -690,8 +700,7 @@ private Q_SLOTS:
         disconnect(c);
         drainEvents();
         QVERIFY(answer.value);
-        const QVariantMap tx = answer.value->transaction;
-        QVERIFY(!tx.value("id").toString().isEmpty());
+        const QVariantMap tx = storedRow(answer.value->id);
         QCOMPARE(tx.value("sender_id").toString(), ahmad);
         QVERIFY(answer.value->balanceSummary);
         QCOMPARE(answer.value->balanceSummary->net(Currency::Dollar), 100.0);
@@ -717,9 +726,14 @@ private Q_SLOTS:
         form.moneyRoute = MoneyRoute::InternalTransfer;
         const Reply<StoredTransaction> answer = wait(LocalLedger::createTransaction(form));
         QVERIFY(answer.value);
-        const QVariantMap tx = answer.value->transaction;
+        // The answer names the sender's leg; both legs are stored under one transfer.
+        const QVariantMap tx = storedRow(answer.value->id);
         QCOMPARE(tx.value("sender_id").toString(), ahmad);
-        QCOMPARE(tx.value("transactions").toList().size(), 2);
+        QCOMPARE(tx.value("transfer_leg").toString(), QStringLiteral("Sender"));
+        int legs = 0;
+        for (const QVariantMap &row : wait(OfflineStore::transactions()))
+            legs += row.value("transfer_group_id") == tx.value("transfer_group_id");
+        QCOMPARE(legs, 2);
         QVERIFY(answer.value->balanceSummary);
         QCOMPARE(answer.value->balanceSummary->net(Currency::Dollar), -100.0);
     }
@@ -895,13 +909,13 @@ private Q_SLOTS:
         const Reply<StoredTransaction> created =
             wait(LocalLedger::createTransaction(deposit(ahmad, 60)));
         QVERIFY(created.value);
-        const QString id = created.value->transaction.value("id").toString();
+        const QString id = created.value->id;
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("marking the transaction cache failed"));
         const Reply<StoredTransaction> edited =
             wait(LocalLedger::updateTransaction(id, deposit(ahmad, 70)));
         QVERIFY(edited.value);
-        QCOMPARE(edited.value->transaction.value("id").toString(), id);
+        QCOMPARE(edited.value->id, id);
         QVERIFY(!edited.value->balanceSummary);
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("marking the transaction cache failed"));

@@ -10,6 +10,8 @@
 #include <QTest>
 
 // The notification records' parse rules and the shared date text.
+Q_DECLARE_METATYPE(NotificationPreferences)
+
 class tst_NotificationModels : public QObject
 {
     Q_OBJECT
@@ -171,6 +173,40 @@ private Q_SLOTS:
         const UserNotification local =
             UserNotification::fromJson(json(R"({"created_at":"2024-03-05T09:07:00"})"));
         QCOMPARE(local.formattedDate(), QString("۲۰۲۴/۰۳/۰۵ - ۰۹:۰۷"));
+    }
+
+    // Each key reads its own flag: at the defaults, and with that flag alone turned over while
+    // the others keep theirs.
+    void preferenceFlagByKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("byDefault");
+        QTest::addColumn<NotificationPreferences>("turned");
+        using P = NotificationPreferences;
+        const auto turn = [](bool P::*flag) {
+            P p;
+            p.*flag = !(p.*flag);
+            return p;
+        };
+        QTest::newRow("announcements") << "receive_announcements" << true << turn(&P::receiveAnnouncements);
+        QTest::newRow("promotional") << "receive_promotional" << true << turn(&P::receivePromotional);
+        QTest::newRow("system") << "receive_system" << true << turn(&P::receiveSystem);
+        QTest::newRow("transaction alerts")
+            << "receive_transaction_alerts" << true << turn(&P::receiveTransactionAlerts);
+        QTest::newRow("push") << "push_enabled" << true << turn(&P::pushEnabled);
+        QTest::newRow("e-mail") << "email_enabled" << false << turn(&P::emailEnabled);
+        QTest::newRow("sms") << "sms_enabled" << false << turn(&P::smsEnabled);
+    }
+    void preferenceFlagByKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, byDefault);
+        QFETCH(NotificationPreferences, turned);
+        const NotificationPreferences d = NotificationPreferences::defaults();
+        QCOMPARE(d.flag(key), byDefault);
+        for (const QString &other : NotificationPreferences::keys())
+            QCOMPARE(turned.flag(other), other == key ? !byDefault : d.flag(other));
+        QCOMPARE(turned.flag("no_such_key"), false);
     }
 
     void preferences()

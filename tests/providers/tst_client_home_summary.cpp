@@ -1,7 +1,7 @@
 // The client home's own figures: the summary of the client's confirmed records, the display
 // rows, the activity test and the amount texts.
-#include "documents/client_report_pdf.h"
 #include "providers/client_home_summary.h"
+#include "support/keyed_statement_row.h"
 #include "support/keyed_summary.h"
 
 #include <QColor>
@@ -154,14 +154,9 @@ private Q_SLOTS:
         QFETCH(QVariantMap, expected);
         const QList<StatementRow> list = formatRows(QVariantList{record(changes)}, "me", locale);
         QCOMPARE(list.size(), 1);
-        // As the statement document reads it: the home's rows carry no stored row.
-        const QVariantMap shown = ClientReportPdf::documentRow(list.first());
-        QStringList keys{"id", "date", "type", "amount", "currency", "status", "sender_name",
-                         "receiver_name", "status_color", "note", "raw_date", "raw_type", "is_sent",
-                         "is_receiver", "sender_amount", "sender_currency", "receiver_amount",
-                         "receiver_currency", "receiver_phone_number", "commission_amount"};
-        keys.sort();
-        QCOMPARE(shown.keys(), keys);
+        // The home's rows carry no stored row.
+        QVERIFY(!list.first().stored);
+        const QVariantMap shown = keyedStatementRow(list.first());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(shown.value(it.key()), it.value());
     }

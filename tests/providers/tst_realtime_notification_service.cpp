@@ -151,6 +151,82 @@ private Q_SLOTS:
         QTRY_COMPARE(deliveredMarks(), raised);
     }
 
+    // The notice shows the row's texts in their text form (its own words for none), carries the
+    // row as sent, and marks delivered only an id sent as a text.
+    void theNoticeCarriesTheRowAsSent_data()
+    {
+        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<int>("marks");
+        const QString stamp = "2026-03-21T05:59:30Z";
+        QTest::newRow("text id, nested extra")
+            << QVariantMap{{"id", "n7"}, {"title", "T"}, {"message", "M"}, {"created_at", stamp},
+                           {"extra", QVariantMap{{"ok", true}, {"list", QVariantList{1, 2.5, QVariant()}}}}}
+            << "T" << "M"
+            << R"({"created_at":"2026-03-21T05:59:30Z","extra":{"list":[1,2.5,null],"ok":true},"id":"n7","message":"M","title":"T"})"
+            << 1;
+        QTest::newRow("number id, number title")
+            << QVariantMap{{"id", 42}, {"title", 5}, {"message", ""}, {"created_at", stamp}}
+            << "5" << ""
+            << R"({"created_at":"2026-03-21T05:59:30Z","id":42,"message":"","title":5})" << 0;
+        QTest::newRow("null texts, no id")
+            << QVariantMap{{"title", QVariant()}, {"message", QVariant()}, {"created_at", stamp}}
+            << "اعلان جدید" << "شما یک اعلان جدید دارید"
+            << R"({"created_at":"2026-03-21T05:59:30Z","message":null,"title":null})" << 0;
+    }
+    void theNoticeCarriesTheRowAsSent()
+    {
+        QFETCH(QVariantMap, row);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, payload);
+        QFETCH(int, marks);
+        AccountantNotificationProvider accountant;
+        RealtimeNotificationService poll(&accountant, nullptr);
+        QObject screen;
+        QSignalSpy checks(&poll, &RealtimeNotificationService::checkFinished);
+        m_listed = {row};
+        poll.initialize(&screen, "accountant");
+        waitCheck(poll, checks, 1);
+        QCOMPARE(m_notifier->shown.size(), 1);
+        QCOMPARE(m_notifier->shown[0].title, title);
+        QCOMPARE(m_notifier->shown[0].body, body);
+        QCOMPARE(m_notifier->shown[0].payload, payload);
+        QCOMPARE(accountant.unreadCount(), 1);
+        QTest::qWait(100);
+        QCOMPARE(deliveredMarks(), marks);
+        if (marks)
+            QVERIFY(m_service->requests().last().path.endsWith("/notifications/n7/delivered"));
+    }
+
+    // A row whose time does not read ends the check: the rows before it are raised, the ones
+    // after it are not.
+    void anUnreadableStampEndsTheCheck_data()
+    {
+        QTest::addColumn<QVariant>("broken");
+        QTest::newRow("stamp no date")
+            << QVariant(QVariantMap{{"id", "b"}, {"created_at", "yesterday"}});
+        QTest::newRow("stamp a number") << QVariant(QVariantMap{{"id", "b"}, {"created_at", 1}});
+        QTest::newRow("no stamp") << QVariant(QVariantMap{{"id", "b"}});
+        QTest::newRow("row no object") << QVariant("b");
+    }
+    void anUnreadableStampEndsTheCheck()
+    {
+        QFETCH(QVariant, broken);
+        AccountantNotificationProvider accountant;
+        RealtimeNotificationService poll(&accountant, nullptr);
+        QObject screen;
+        QSignalSpy checks(&poll, &RealtimeNotificationService::checkFinished);
+        m_listed = {notification("before", 0), broken, notification("after", 0)};
+        poll.initialize(&screen, "accountant");
+        waitCheck(poll, checks, 1);
+        QCOMPARE(m_notifier->shown.size(), 1);
+        QCOMPARE(m_notifier->shown[0].title, QString("T before"));
+        QCOMPARE(accountant.unreadCount(), 1);
+    }
+
     // One notification stays listed over four ticks: one raise, one count, one mark.
     void oneNotificationIsRaisedOnce()
     {

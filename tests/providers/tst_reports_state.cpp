@@ -251,14 +251,14 @@ private slots:
         ReportsState state(ledger.sources(), false);
         awaitTask(state.loadReportsData());
         state.applyDateRange(QDateTime(QDate(2024, 3, 21), QTime(0, 0)), QDateTime(QDate(2024, 3, 21), QTime(23, 0)));
-        std::optional<QVariantList> rows = awaitTask(state.fetchCompleteTransactions());
+        std::optional<QList<Transaction>> rows = awaitTask(state.fetchCompleteTransactions());
         QVERIFY(rows);
         QCOMPARE(rows->size(), 1);
-        QVERIFY(rows->first().toMap().value(QStringLiteral("date_time")).toString().startsWith(QStringLiteral("2024-03-20T21:00")));
+        QCOMPARE(rows->first().id, QStringLiteral("late"));
         state.applyDateRange(QDateTime(QDate(2024, 3, 20), QTime(0, 0)), QDateTime(QDate(2024, 3, 20), QTime(23, 0)));
         rows = awaitTask(state.fetchCompleteTransactions());
         QCOMPARE(rows->size(), 1);
-        QVERIFY(rows->first().toMap().value(QStringLiteral("date_time")).toString().startsWith(QStringLiteral("2024-03-20T10:00")));
+        QCOMPARE(rows->first().id, QStringLiteral("early"));
         // The export reads every row, the screen's load only the first ones.
         QCOMPARE(ledger.limits.first(), std::optional<int>(ReportsState::kFirstRows));
         QCOMPARE(ledger.limits.last(), std::nullopt);

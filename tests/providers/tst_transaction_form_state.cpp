@@ -70,12 +70,12 @@ ClientBalanceRow nets(Currency currency, double net)
 
 Reply<StoredTransaction> created(std::optional<ClientBalanceRow> summary = std::nullopt)
 {
-    return Reply<StoredTransaction>::agreed({QVariantMap{{"id", "tx-new"}}, std::move(summary)});
+    return Reply<StoredTransaction>::agreed({"tx-new", std::move(summary)});
 }
 
 Reply<StoredTransaction> edited()
 {
-    return Reply<StoredTransaction>::agreed({QVariantMap{{"id", "tx-1"}}, std::nullopt});
+    return Reply<StoredTransaction>::agreed({"tx-1", std::nullopt});
 }
 
 // The safe's summary holding these confirmed balances.

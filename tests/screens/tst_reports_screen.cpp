@@ -88,7 +88,7 @@ class TestReportsScreen : public QObject
     ReportsScreen *m_screen = nullptr;
     Ledger m_ledger;
     std::function<std::optional<int>(QDialog *)> m_answer;
-    QList<QVariantList> m_exported;
+    QList<QList<Transaction>> m_exported;
 
     void show(const QString &locale = QStringLiteral("en"), int width = 420, bool dark = false)
     {
@@ -101,7 +101,7 @@ class TestReportsScreen : public QObject
         layout->setContentsMargins(0, 0, 0, 0);
         ReportsScreen::Environment env;
         env.sources = m_ledger.sources();
-        env.exportPdf = [this](QWidget *, QVariantList rows, QString, QString, QString, QString,
+        env.exportPdf = [this](QWidget *, QList<Transaction> rows, QString, QString, QString, QString,
                                std::optional<QString>, QString, std::optional<QString>) -> QCoro::Task<void> {
             m_exported.append(rows);
             throw std::runtime_error("Exception: Accountant PDF export is not available for your account.");

@@ -36,12 +36,14 @@ StatementPdfInput input()
     in.accountantName = QStringLiteral("Ahmad");
     in.shopName = QStringLiteral("Shop");
     in.clientName = QStringLiteral("Karim");
-    in.rows = {QVariantMap{{QStringLiteral("status"), QStringLiteral("تکمیل شده")},
-                           {QStringLiteral("type"), QStringLiteral("رسید")},
-                           {QStringLiteral("amount"), 10},
-                           {QStringLiteral("currency"), QStringLiteral("دالر")},
-                           {QStringLiteral("sender_amount"), 10},
-                           {QStringLiteral("sender_currency"), QStringLiteral("Dollar")}}};
+    StatementRow row;
+    row.confirmed = true;
+    row.type = QStringLiteral("رسید");
+    row.amount = 10;
+    row.currency = QStringLiteral("دالر");
+    row.senderAmount = 10;
+    row.senderCurrency = QStringLiteral("Dollar");
+    in.rows = {row};
     return in;
 }
 

@@ -1,6 +1,5 @@
 #include "documents/pdf/pdf_document_kit.h"
 
-#include "documents/pdf/pdf_report_transactions.h"
 #include "documents/shaping/shaped_font.h"
 
 #include <QMutex>
@@ -158,10 +157,9 @@ QString foldCellWhiteSpace(const QString &value)
     return folded.trimmed();
 }
 
-PageElementPtr PdfDocumentKit::tableCell(const QVariant &value) const
+PageElementPtr PdfDocumentKit::tableCell(const QString &value) const
 {
-    const QString raw = value.isValid() && !value.isNull() ? value.toString() : QString();
-    const QString cell = foldCellWhiteSpace(m_values.fixText(raw));
+    const QString cell = foldCellWhiteSpace(m_values.fixText(value));
     TextOptions options;
     options.align = PdfTextAlign::Center;
     options.direction = PdfVectorTextRenderer::directionForText(cell);
@@ -216,7 +214,7 @@ double PdfDocumentKit::tableHeaderLeastWidth(const QString &persianHeader) const
     return widest + 8 + 1; // the cell's padding, and a point for the border
 }
 
-PageElementPtr PdfDocumentKit::amountCell(const QVariant &amount, const QVariant &currencyWireName,
+PageElementPtr PdfDocumentKit::amountCell(std::optional<double> amount, const QString &currencyWireName,
                                           bool landscape, bool visible,
                                           std::optional<QColor> color) const
 {
@@ -227,11 +225,11 @@ PageElementPtr PdfDocumentKit::amountCell(const QVariant &amount, const QVariant
         return std::make_unique<BoxElement>(plain(QString(), 7.5), box);
     const QColor ink = color.value_or(Qt::black);
     PageElementPtr content;
-    if (PdfReportTransactions::isZeroAmount(amount)) {
+    if (amount == 0.0) {
         content = plain(m_values.formatAmount(0), 7.5, ink);
     } else {
         const QString currency = m_values.currencyText(currencyWireName);
-        const QString number = m_values.formatAmountValue(amount);
+        const QString number = amount ? m_values.formatAmount(*amount) : QString();
         TextOptions currencyOptions;
         currencyOptions.color = ink;
         currencyOptions.direction = PdfTextDirection::RightToLeft;

@@ -66,14 +66,15 @@ public:
 
     // A body cell of the transaction tables: white space folded, cleaned, centred at 7.5 pt
     // in the direction its letters ask for, 3 pt padding.
-    PageElementPtr tableCell(const QVariant &value) const;
+    PageElementPtr tableCell(const QString &value) const;
     // A header cell: the translated lines of the header, bold, centred, each shrunk to fit.
     PageElementPtr tableHeaderCell(const QString &persianHeader) const;
     // The width a header cell needs for its longest word at the size of the table's rows: the
     // column is never narrower, so a heading wraps between words and never shrinks below them.
     double tableHeaderLeastWidth(const QString &persianHeader) const;
-    // An amount with its currency name, or the bare 0 for a zero amount; empty when hidden.
-    PageElementPtr amountCell(const QVariant &amount, const QVariant &currencyWireName,
+    // An amount with its currency name, or the bare 0 for a zero amount; the currency name
+    // alone for no amount; empty when hidden.
+    PageElementPtr amountCell(std::optional<double> amount, const QString &currencyWireName,
                               bool landscape, bool visible = true,
                               std::optional<QColor> color = std::nullopt) const;
 

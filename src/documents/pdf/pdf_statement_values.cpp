@@ -3,7 +3,6 @@
 
 #include "utils/afghan_calendar.h"
 #include "utils/iso_date_time.h"
-#include "utils/value_readers.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -13,8 +12,6 @@
 #include <optional>
 
 namespace {
-
-const QString kConfirmed = QStringLiteral("تکمیل شده");
 
 const QList<std::pair<QString, QString>> &currencies()
 {
@@ -30,31 +27,10 @@ const QList<std::pair<QString, QString>> &currencies()
     return list;
 }
 
-QString textOf(const QVariant &value)
+// A finite number, or nothing: what cannot be drawn as an amount adds nothing.
+std::optional<double> finiteAmount(double value)
 {
-    if (!value.isValid() || value.isNull())
-        return {};
-    return value.toString();
-}
-
-// A number, or a text holding one (any digits, "," grouping); nothing otherwise.
-std::optional<double> readNumber(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    if (ValueReaders::isNumber(value)) {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
-    }
-    QString text = PdfStatementValues::toLatinDigits(value.toString().trimmed());
-    text.remove(QLatin1Char(','));
-    text.remove(QChar(0x066C));
-    text.replace(QChar(0x066B), QLatin1Char('.'));
-    bool ok = false;
-    const double d = text.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 QString pad2(int value)
@@ -71,29 +47,24 @@ QList<std::pair<QString, QString>> PdfStatementValues::summaryCurrencies()
     return currencies();
 }
 
-QVariantMap PdfStatementValues::calculateSummaryFromTransactions(const QVariantList &rows)
+QVariantMap PdfStatementValues::calculateSummaryFromTransactions(const QList<StatementPdfLine> &lines)
 {
     QMap<QString, double> deposits, withdrawals;
     double commission = 0;
-    for (const QVariant &item : rows) {
-        const QVariantMap row = item.toMap();
-        // The table shows every text trimmed, so the totals read status, type and currency
-        // trimmed too: a row the table shows as a confirmed receipt always counts as one.
-        if (textOf(row.value(QStringLiteral("status"))).trimmed() != kConfirmed)
+    for (const StatementPdfLine &line : lines) {
+        if (!line.confirmed)
             continue;
         // The same words as the table's received and paid columns.
-        const QVariant type = row.value(QStringLiteral("type"));
-        const bool withdrawal = isWithdrawalTransaction(type);
-        const bool deposit = isDepositTransaction(type);
+        const bool withdrawal = isWithdrawalTransaction(line.type);
+        const bool deposit = isDepositTransaction(line.type);
         if (!withdrawal && !deposit)
             continue;
-        const QVariant commissionValue = row.value(QStringLiteral("commission_amount"));
-        commission += readNumber(commissionValue).value_or(0);
-        const QVariant amountValue = row.value(QStringLiteral("amount"));
-        const std::optional<double> amount = readNumber(amountValue);
+        commission += finiteAmount(line.commission).value_or(0);
+        const std::optional<double> amount = finiteAmount(line.amount);
         if (!amount)
-            continue; // unreadable: counted nowhere rather than as 0 of some currency
-        QString name = textOf(row.value(QStringLiteral("currency"))).trimmed();
+            continue; // counted nowhere rather than as 0 of some currency
+        // The table shows every text trimmed, so the totals read the currency trimmed too.
+        QString name = line.currency.trimmed();
         if (name == QStringLiteral("تومان"))
             name = QStringLiteral("تومان بانکی");
         for (const auto &[dari, key] : currencies()) {
@@ -176,16 +147,7 @@ QString PdfStatementValues::formatAmount(double value) const
     return toDocumentDigits((negative ? QStringLiteral("-") : QString()) + digits);
 }
 
-QString PdfStatementValues::formatAmountValue(const QVariant &value) const
-{
-    if (!value.isValid() || value.isNull())
-        return QString();
-    if (const std::optional<double> number = readNumber(value))
-        return formatAmount(*number);
-    return fixText(value.toString());
-}
-
-QString PdfStatementValues::currencyText(const QVariant &wireName) const
+QString PdfStatementValues::currencyText(const QString &wireName) const
 {
     static const QList<std::pair<QString, QString>> names = {
         {QStringLiteral("Rial"), QStringLiteral("تومان بانکی")},
@@ -196,7 +158,7 @@ QString PdfStatementValues::currencyText(const QVariant &wireName) const
         {QStringLiteral("Euro"), QStringLiteral("یورو")},
         {QStringLiteral("Lira"), QStringLiteral("لیر")},
     };
-    const QString wire = textOf(wireName).trimmed();
+    const QString wire = wireName.trimmed();
     for (const auto &[name, dari] : names) {
         if (name == wire)
             return m_locale.translate(dari);
@@ -204,28 +166,25 @@ QString PdfStatementValues::currencyText(const QVariant &wireName) const
     return wire;
 }
 
-bool PdfStatementValues::isDepositTransaction(const QVariant &type)
+bool PdfStatementValues::isDepositTransaction(const QString &type)
 {
     static const QStringList words = {QStringLiteral("deposit"), QStringLiteral("واریز"),
                                       QStringLiteral("رسید"),    QStringLiteral("جمع"),
                                       QStringLiteral("received"), QStringLiteral("ترلاسه")};
-    return words.contains(textOf(type).trimmed().toLower());
+    return words.contains(type.trimmed().toLower());
 }
 
-bool PdfStatementValues::isWithdrawalTransaction(const QVariant &type)
+bool PdfStatementValues::isWithdrawalTransaction(const QString &type)
 {
     static const QStringList words = {QStringLiteral("withdrawal"), QStringLiteral("برداشت"),
                                       QStringLiteral("برد"),        QStringLiteral("ایستل"),
                                       QStringLiteral("paid"),       QStringLiteral("ورکړه")};
-    return words.contains(textOf(type).trimmed().toLower());
+    return words.contains(type.trimmed().toLower());
 }
 
-QString PdfStatementValues::tableDate(const QVariantMap &row) const
+QString PdfStatementValues::tableDate(const QStringList &dates) const
 {
-    const QString text = firstNonEmptyText({row.value(QStringLiteral("date_time")),
-                                            row.value(QStringLiteral("raw_date")),
-                                            row.value(QStringLiteral("created_at")),
-                                            row.value(QStringLiteral("date"))});
+    const QString text = firstNonEmptyText(dates);
     if (text.isEmpty())
         return QString();
     const QString latin = toLatinDigits(text);
@@ -316,10 +275,36 @@ QString PdfStatementValues::currentPersianDate()
     return AfghanCalendar::toAfghanDate(Clock::instance().nowUtc().toLocalTime().date());
 }
 
-QString PdfStatementValues::firstNonEmptyText(const QVariantList &values) const
+QString PdfStatementValues::receiverText(const StatementPdfLine &line) const
 {
-    for (const QVariant &value : values) {
-        const QString cleaned = fixText(textOf(value));
+    const auto unknown = [](const QString &text) {
+        const QString t = text.toLower();
+        return t.isEmpty() || t == QLatin1String("unknown") || t == QStringLiteral("نامشخص")
+               || t == QStringLiteral("نامعلوم");
+    };
+    QString chosen;
+    for (const QString &candidate : line.receiverNames) {
+        const QString text = candidate.trimmed();
+        if (!unknown(text)) {
+            chosen = text;
+            break;
+        }
+    }
+    if (chosen == QLatin1String("__SELF__"))
+        return m_locale.translate(QStringLiteral("خودشان"));
+    if (chosen == QLatin1String("__ACCOUNTANT_ACCOUNT__"))
+        return m_locale.translate(QStringLiteral("به حساب صراف"));
+    if (!chosen.isEmpty())
+        return chosen;
+    if (isDepositTransaction(line.type))
+        return m_locale.translate(QStringLiteral("به حساب صراف"));
+    return m_locale.translate(QStringLiteral("نامشخص"));
+}
+
+QString PdfStatementValues::firstNonEmptyText(const QStringList &values) const
+{
+    for (const QString &value : values) {
+        const QString cleaned = fixText(value);
         if (!cleaned.isEmpty())
             return cleaned;
     }

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "documents/pdf/pdf_locale_text.h"
+#include "documents/pdf/statement_pdf_line.h"
 
+#include <QList>
 #include <QString>
-#include <QVariant>
-#include <QVariantList>
+#include <QStringList>
 #include <QVariantMap>
 
 class PdfStatementValues
@@ -20,9 +21,9 @@ public:
 
     // The 22 totals of the confirmed rows ("total_deposits_<c>", "total_withdrawals_<c>",
     // "net_<c>", "total_commission_afghani"), counted by the table's type words (one rule for
-    // the totals and the received and paid columns) and the exact Dari currency names. A row
-    // whose amount or commission cannot be read adds nothing.
-    static QVariantMap calculateSummaryFromTransactions(const QVariantList &rows);
+    // the totals and the received and paid columns) and the exact Dari currency names. An
+    // amount or commission that is no finite number adds nothing.
+    static QVariantMap calculateSummaryFromTransactions(const QList<StatementPdfLine> &lines);
     // The Dari currency names of the summary, in its column order, with their key parts.
     static QList<std::pair<QString, QString>> summaryCurrencies();
 
@@ -35,24 +36,27 @@ public:
     // Rounded (halves away from zero), grouped with "," and in the document's digits; a value
     // that rounds to zero is "0", never "-0".
     QString formatAmount(double value) const;
-    // A row value as an amount: numbers and numeric texts formatted; anything else shown as
-    // it stands (cleaned), never as 0; absent: empty.
-    QString formatAmountValue(const QVariant &value) const;
     // The currency name of a wire name in the document's language; an unknown name is shown
     // as it stands and a missing one as empty, never as bank toman.
-    QString currencyText(const QVariant &wireName) const;
+    QString currencyText(const QString &wireName) const;
 
-    static bool isDepositTransaction(const QVariant &type);
-    static bool isWithdrawalTransaction(const QVariant &type);
+    static bool isDepositTransaction(const QString &type);
+    static bool isWithdrawalTransaction(const QString &type);
 
-    // The date column of a row; a text that cannot be read as a date is shown as it stands.
-    QString tableDate(const QVariantMap &row) const;
+    // The date column: the first of the texts that is not blank, read as a date; a text that
+    // cannot be read as one is shown as it stands.
+    QString tableDate(const QStringList &dates) const;
     QString formatExistingNumericPersianDate(const QString &text) const;
     QString formatPersianMonthNameDate(const QString &text) const;
     // Today's solar date in Kabul, Persian digits.
     static QString currentPersianDate();
 
-    QString firstNonEmptyText(const QVariantList &values) const;
+    // The receiver column: the first of the line's names that says who received, the office's
+    // markers in words; with none, the accountant's account for money that came in, else the
+    // word for unknown.
+    QString receiverText(const StatementPdfLine &line) const;
+
+    QString firstNonEmptyText(const QStringList &values) const;
     QString nameWithFatherName(const QString &name, const QString &fatherName) const;
 
     // A number of the row (count, position) with the document's digits.
