@@ -117,17 +117,16 @@ QString reportDateTime(const QDateTime &now)
 }
 
 QString buildStatementText(const Client &client, const StatementSummary &summary,
-                           const QVariantMap &profile, const QDateTime &now,
+                           const AccountantProfile &profile, const QDateTime &now,
                            const AppLocalizations &catalogue, const QString &website)
 {
-    const QString shop = receiptValue(profile.value(QStringLiteral("shop_name")), kNotRecorded);
+    const QString shop = receiptValue(profile.shopName, kNotRecorded);
     const QString accountant =
-        receiptValue(profile.value(QStringLiteral("full_name")), QStringLiteral("صراف"));
+        receiptValue(profile.fullName, QStringLiteral("صراف"));
     const QString phone = PersianNumberUtils::toPersianDigits(
-        receiptValue(profile.value(QStringLiteral("phone_number")), kNotRecorded));
-    const QString address = receiptValue(profile.value(QStringLiteral("address")), kNotRecorded);
-    const qint64 scale =
-        AmountInWords::tomanReceiptScale(profile.value(QStringLiteral("toman_receipt_scale")));
+        receiptValue(profile.phoneNumber, kNotRecorded));
+    const QString address = receiptValue(profile.address, kNotRecorded);
+    const qint64 scale = profile.receiptScale();
 
     QStringList lines;
     lines << QString(7, QChar(0x2550));
@@ -180,11 +179,10 @@ QString buildStatementText(const Client &client, const StatementSummary &summary
 }
 
 ReceiptImageData buildStatementImage(const Client &client, const StatementSummary &summary,
-                                     const QVariantMap &profile, const QDateTime &now,
+                                     const AccountantProfile &profile, const QDateTime &now,
                                      const AppLocalizations &catalogue)
 {
-    const qint64 scale =
-        AmountInWords::tomanReceiptScale(profile.value(QStringLiteral("toman_receipt_scale")));
+    const qint64 scale = profile.receiptScale();
     QList<ReceiptBalanceLine> lines;
     QStringList sentences;
     for (const CurrencyEntry &c : currencyTable()) {
@@ -207,7 +205,7 @@ ReceiptImageData buildStatementImage(const Client &client, const StatementSummar
     }
 
     ReceiptImageData data;
-    data.shopName = receiptValue(profile.value(QStringLiteral("shop_name")), QStringLiteral("صرافی"));
+    data.shopName = receiptValue(profile.shopName, QStringLiteral("صرافی"));
     const QString name = receiptValue(client.fullName, kUnknown);
     const QString father = receiptValue(client.fatherName.value_or(QString()), QString());
     data.accountName =
@@ -220,7 +218,7 @@ ReceiptImageData buildStatementImage(const Client &client, const StatementSummar
     data.date = AfghanCalendar::toAfghanDate(kabul.date());
     data.time = PersianNumberUtils::toPersianDigits(hourMinute(kabul));
     data.balanceLines = lines;
-    data.address = receiptValue(profile.value(QStringLiteral("address")), kNotRecorded);
+    data.address = receiptValue(profile.address, kNotRecorded);
     data.description = sentences.join(QLatin1Char('\n'));
     data.showAmountPanel = false;
     data.balanceBeforeDescription = true;
@@ -283,7 +281,7 @@ QString buildRowText(const Transaction &t, const ClientReportReceiptPerspective 
 
 ReceiptImageData buildRowImage(const Transaction &t,
                                const ClientReportReceiptPerspective &perspective,
-                               const QVariantMap &balanceSummary, const QString &shopName,
+                               const ClientBalanceRow &balanceSummary, const QString &shopName,
                                const QString &accountantAddress, const AppLocalizations &catalogue)
 {
     const QDateTime kabul = AccountingTimeService::inKabul(t.dateTime);

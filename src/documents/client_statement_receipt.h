@@ -5,7 +5,9 @@
 
 #include "documents/receipt_image_service.h"
 #include "documents/receipt_side_rules.h"
+#include "models/accountant_profile.h"
 #include "models/client.h"
+#include "models/client_balance_row.h"
 #include "models/statement_row.h"
 #include "models/statement_summary.h"
 #include "models/transaction.h"
@@ -34,11 +36,11 @@ QString reportDateTime(const QDateTime &now);
 // accountant's profile, the moment of sharing. Only the joiner between name and father's name
 // follows the catalogue's language.
 QString buildStatementText(const Client &client, const StatementSummary &summary,
-                           const QVariantMap &profile, const QDateTime &now,
+                           const AccountantProfile &profile, const QDateTime &now,
                            const AppLocalizations &catalogue, const QString &website);
 // The statement's receipt image: net balance lines and sentences, no amount panel.
 ReceiptImageData buildStatementImage(const Client &client, const StatementSummary &summary,
-                                     const QVariantMap &profile, const QDateTime &now,
+                                     const AccountantProfile &profile, const QDateTime &now,
                                      const AppLocalizations &catalogue);
 
 // The transaction of a statement row: its stored row, "created_at" taken from "date_time" (or
@@ -50,7 +52,7 @@ QString buildRowText(const Transaction &transaction,
                      const ClientReportReceiptPerspective &perspective, const QString &shopName);
 ReceiptImageData buildRowImage(const Transaction &transaction,
                                const ClientReportReceiptPerspective &perspective,
-                               const QVariantMap &balanceSummary, const QString &shopName,
+                               const ClientBalanceRow &balanceSummary, const QString &shopName,
                                const QString &accountantAddress,
                                const AppLocalizations &catalogue);
 

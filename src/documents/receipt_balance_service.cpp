@@ -1,7 +1,6 @@
 #include "documents/receipt_balance_service.h"
 
 #include "utils/persian_number_utils.h"
-#include "utils/value_readers.h"
 
 #include <cmath>
 
@@ -21,19 +20,6 @@ const ReceiptCurrency kCurrencies[] = {
     {Currency::Lira, u"لیر", false},
 };
 
-double toDouble(const QVariant &value)
-{
-    if (ValueReaders::isNumber(value))
-        return value.toDouble();
-    QString text = ValueReaders::textOrNothing(value).value_or(QString());
-    text = PersianNumberUtils::convertToEnglishDigits(text);
-    text.remove(QLatin1Char(','));
-    text.remove(QChar(0x066C));
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok ? d : 0;
-}
-
 } // namespace
 
 QList<ReceiptBalanceLine> ReceiptBalanceService::linesFor(const ClientBalanceRow &balances)
@@ -52,13 +38,4 @@ QList<ReceiptBalanceLine> ReceiptBalanceService::linesFor(const ClientBalanceRow
                       balance == 0});
     }
     return lines;
-}
-
-QList<ReceiptBalanceLine> ReceiptBalanceService::linesFor(const QVariantMap &summary)
-{
-    ClientBalanceRow balances;
-    for (Currency currency : enumValues<Currency>())
-        balances.nets[std::size_t(currency)] =
-            toDouble(summary.value(currencyBalanceKey(currency)));
-    return linesFor(balances);
 }

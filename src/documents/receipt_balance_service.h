@@ -1,12 +1,11 @@
 // The per-currency balance lines printed under a transaction on a receipt, from a client's
-// net balances (or their summary map: "net_rial", "net_afghani", ...).
+// net balances.
 #pragma once
 
 #include "models/client_balance_row.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 struct ReceiptBalanceLine
 {
@@ -22,6 +21,4 @@ public:
     // amounts are wrapped in a left-to-right embedding so the minus stays left of the number
     // inside right-to-left text.
     static QList<ReceiptBalanceLine> linesFor(const ClientBalanceRow &balances);
-    // A net that is absent or no number counts 0.
-    static QList<ReceiptBalanceLine> linesFor(const QVariantMap &summary);
 };

@@ -245,8 +245,8 @@ ReceiptImageData buildReceiptImageData(const TransactionForm &form,
 
 namespace TransactionReceipt {
 
-ReceiptImageData buildListReceiptImageData(const Transaction &t, const QVariantMap &summary,
-                                           const QVariantMap &profile,
+ReceiptImageData buildListReceiptImageData(const Transaction &t, const ClientBalanceRow &summary,
+                                           const AccountantProfile &profile,
                                            const AppLocalizations &catalogue)
 {
     const TransactionLocalizations texts = catalogue.transaction();
@@ -254,7 +254,7 @@ ReceiptImageData buildListReceiptImageData(const Transaction &t, const QVariantM
     const bool deposit = t.type == TransactionType::Deposit;
     const QString father = t.senderFatherName.value_or(QString()).trimmed();
     ReceiptImageData data;
-    const QString shop = profile.value(QStringLiteral("shop_name")).toString().trimmed();
+    const QString shop = profile.shopName.trimmed();
     data.shopName = shop.isEmpty() ? QStringLiteral("صرافی") : shop;
     data.accountName =
         father.isEmpty() ? t.senderName : texts.txPersonWithFather(t.senderName, father);
@@ -262,7 +262,7 @@ ReceiptImageData buildListReceiptImageData(const Transaction &t, const QVariantM
     data.amount = PersianNumberUtils::formatNumber(t.senderAmount);
     data.amountInWords = AmountInWords::numberToPersianWords(
         AmountInWords::roundedWhole(std::fabs(t.senderAmount)), t.senderCurrency == Currency::Rial,
-        AmountInWords::tomanReceiptScale(profile.value(QStringLiteral("toman_receipt_scale"))));
+        profile.receiptScale());
     data.currency = localizedName(t.senderCurrency, catalogue);
     if (!deposit) {
         data.receiverName = listReceiverName(t, catalogue.localeName());
@@ -278,7 +278,7 @@ ReceiptImageData buildListReceiptImageData(const Transaction &t, const QVariantM
             .arg(kabul.time().hour(), 2, 10, QLatin1Char('0'))
             .arg(kabul.time().minute(), 2, 10, QLatin1Char('0')));
     data.balanceLines = ReceiptBalanceService::linesFor(summary);
-    const QString address = profile.value(QStringLiteral("address")).toString().trimmed();
+    const QString address = profile.address.trimmed();
     data.address = address.isEmpty() ? QStringLiteral("ثبت نشده است") : address;
     if (t.note && !t.note->trimmed().isEmpty())
         data.note = t.note->trimmed();

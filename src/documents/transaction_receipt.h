@@ -72,8 +72,8 @@ std::optional<QString> listReceiverName(const Transaction &t, const QString &loc
 // The list receipt's picture with the sender's balances as they are now (summary). The words
 // are Dari and word a toman amount by the accountant's receipt unit, like the new-transaction
 // receipt, so one stored amount reads the same whatever the active language.
-ReceiptImageData buildListReceiptImageData(const Transaction &t, const QVariantMap &summary,
-                                           const QVariantMap &profile,
+ReceiptImageData buildListReceiptImageData(const Transaction &t, const ClientBalanceRow &summary,
+                                           const AccountantProfile &profile,
                                            const AppLocalizations &catalogue);
 
 } // namespace TransactionReceipt

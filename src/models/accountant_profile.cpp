@@ -12,6 +12,12 @@ QString text(const QVariantMap &json, const char *key)
     return ValueReaders::textOrNothing(json.value(QLatin1String(key))).value_or(QString());
 }
 
+bool sentEmpty(const QVariantMap &json, const char *key)
+{
+    const std::optional<QString> t = ValueReaders::textOrNothing(json.value(QLatin1String(key)));
+    return t && t->isEmpty();
+}
+
 std::optional<QDateTime> time(const QVariantMap &json, const char *key)
 {
     const QVariant value = json.value(QLatin1String(key));
@@ -38,10 +44,22 @@ qlonglong AccountantProfile::receiptScaleOf(const QVariant &value)
     return ok && n == 1000000 ? 1000000 : 1000;
 }
 
+std::optional<QString> AccountantProfile::accountId() const
+{
+    const std::optional<QString> named = carriesId() ? std::optional<QString>(id) : accountantId;
+    if (!named || named->trimmed().isEmpty())
+        return std::nullopt;
+    return named;
+}
+
 AccountantProfile AccountantProfile::fromJson(const QVariantMap &json)
 {
     AccountantProfile p;
     p.id = text(json, "id");
+    p.emptyIdSent = sentEmpty(json, "id");
+    p.emptyFullNameSent = sentEmpty(json, "full_name");
+    p.emptyShopNameSent = sentEmpty(json, "shop_name");
+    p.accountantId = ValueReaders::textOrNothing(json.value(QStringLiteral("accountant_id")));
     p.fullName = text(json, "full_name");
     p.fatherName = text(json, "father_name");
     p.nationalId = text(json, "national_id");
@@ -66,11 +84,15 @@ AccountantProfile AccountantProfile::fromJson(const QVariantMap &json)
 
 QVariantMap AccountantProfile::toJson() const
 {
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("full_name"), fullName},
+    const auto carried = [](bool carries, const QString &text) {
+        return carries ? QVariant(text) : QVariant();
+    };
+    return {{QStringLiteral("id"), carried(carriesId(), id)},
+            {QStringLiteral("accountant_id"), accountantId ? QVariant(*accountantId) : QVariant()},
+            {QStringLiteral("full_name"), carried(carriesFullName(), fullName)},
             {QStringLiteral("father_name"), fatherName},
             {QStringLiteral("national_id"), nationalId},
-            {QStringLiteral("shop_name"), shopName},
+            {QStringLiteral("shop_name"), carried(carriesShopName(), shopName)},
             {QStringLiteral("address"), address},
             {QStringLiteral("province"), province},
             {QStringLiteral("phone_number"), phoneNumber},

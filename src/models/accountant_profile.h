@@ -15,6 +15,8 @@
 struct AccountantProfile
 {
     QString id;
+    // Older stored records name the account by "accountant_id"; nothing when absent or null.
+    std::optional<QString> accountantId;
     QString fullName;
     QString fatherName;
     QString nationalId;
@@ -38,15 +40,29 @@ struct AccountantProfile
     std::optional<qlonglong> tomanReceiptScale;
 
     bool isTwoFactorOn() const { return twoFactorEnabled.value_or(false); }
+    // The account the record belongs to: "id", or "accountant_id" when it carries no "id";
+    // nothing when that text is blank.
+    std::optional<QString> accountId() const;
     qlonglong receiptScale() const { return tomanReceiptScale.value_or(1000); }
 
     static AccountantProfile fromJson(const QVariantMap &json);
     // The fields under the service's keys, times as ISO-8601 UTC texts (null when none), the
-    // two-step switch and the receipt unit null when unknown.
+    // ids, the two-step switch and the receipt unit null when unknown.
     QVariantMap toJson() const;
 
-    // 1000000 when the value's text is the whole number 1000000, else 1000.
+    // The receipt unit a stored value names: 1000000 when its text form is the whole number
+    // 1000000 (a number, or a text such as " 1000000"), else 1000: absent, a real (its text
+    // form "1000000.0" has a point), separators, any other number or text.
     static qlonglong receiptScaleOf(const QVariant &value);
+
+    // "id", "full_name" and "shop_name" were sent as the empty text, which is not the same as
+    // not sent at all (absent or null).
+    bool emptyIdSent = false;
+    bool emptyFullNameSent = false;
+    bool emptyShopNameSent = false;
+    bool carriesId() const { return !id.isEmpty() || emptyIdSent; }
+    bool carriesFullName() const { return !fullName.isEmpty() || emptyFullNameSent; }
+    bool carriesShopName() const { return !shopName.isEmpty() || emptyShopNameSent; }
 
     bool operator==(const AccountantProfile &) const = default;
 };

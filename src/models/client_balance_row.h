@@ -24,7 +24,7 @@ struct ClientBalanceRow
     bool operator==(const ClientBalanceRow &) const = default;
 
     // The nets of the store's balance summary of one client ("net_rial", "net_afghani", ...),
-    // each read by the ledger's amount rule. Throws std::invalid_argument naming the key when
-    // one is missing or no amount, so a figure is never guessed at.
+    // read as every receipt prints them: a number as it is; a text with Persian digits and
+    // "," or "٬" groups read as a real; a net that is missing or no number counts 0.
     static ClientBalanceRow fromSummary(const QString &clientId, const QVariantMap &summary);
 };

@@ -151,8 +151,8 @@ QCoro::Task<QList<StatementRow>> ClientStatementState::reloadRows(bool pendingOn
     co_return pendingOnly ? ClientStatement::pendingRows(rows) : rows;
 }
 
-QCoro::Task<QVariantMap> ClientStatementState::receiptBalance(QString clientId)
+QCoro::Task<ClientBalanceRow> ClientStatementState::receiptBalance(QString clientId)
 {
-    QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(std::move(clientId));
-    co_return co_await std::move(read);
+    QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(clientId);
+    co_return ClientBalanceRow::fromSummary(clientId, co_await std::move(read));
 }

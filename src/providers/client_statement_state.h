@@ -5,6 +5,7 @@
 
 #include "documents/client_statement.h"
 #include "models/client.h"
+#include "models/client_balance_row.h"
 #include "models/reply.h"
 #include "providers/client_statement_pages.h"
 
@@ -49,7 +50,7 @@ public:
     QCoro::Task<QList<StatementRow>> reloadRows(bool pendingOnly);
     // The client's balance summary a receipt of one statement row prints: the store's own
     // figure, not the statement's range. Throws what the read threw.
-    static QCoro::Task<QVariantMap> receiptBalance(QString clientId);
+    static QCoro::Task<ClientBalanceRow> receiptBalance(QString clientId);
 
     bool isLoading() const { return m_isLoading; }
     bool isLoadingRows() const { return m_loadingRows; }

@@ -6,7 +6,6 @@
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
 #include "utils/owned_task.h"
-#include "utils/value_readers.h"
 
 #include <QTimer>
 
@@ -63,34 +62,20 @@ void QuorvelLockGateModel::follow(AuthProvider *auth)
         return;
     auto step = [this] {
         if (m_auth)
-            dependenciesChanged(m_auth->isLoggedIn(), m_auth->userType(), m_auth->profile());
+            dependenciesChanged(m_auth->isLoggedIn(), m_auth->userType(), m_auth->accountant());
     };
     connect(auth, &AuthProvider::changed, this, step);
     step();
 }
 
-std::optional<QString> QuorvelLockGateModel::accountantIdOf(const QVariantMap &profile)
-{
-    QVariant value = profile.value(QStringLiteral("id"));
-    if (ValueReaders::isNull(value))
-        value = profile.value(QStringLiteral("accountant_id"));
-    if (ValueReaders::isNull(value))
-        return std::nullopt;
-    const QString id = ValueReaders::textForm(value);
-    if (id.trimmed().isEmpty())
-        return std::nullopt;
-    return id;
-}
-
 void QuorvelLockGateModel::dependenciesChanged(bool loggedIn,
                                                const std::optional<QString> &userType,
-                                               const std::optional<QVariantMap> &profile)
+                                               const std::optional<AccountantProfile> &accountant)
 {
-    m_twoFactorEnabled =
-        profile && exactlyTrue(profile->value(QStringLiteral("two_factor_enabled")));
+    m_twoFactorEnabled = accountant && accountant->isTwoFactorOn();
     std::optional<QString> id;
-    if (loggedIn && userType == QStringLiteral("accountant") && profile)
-        id = accountantIdOf(*profile);
+    if (loggedIn && userType == QStringLiteral("accountant") && accountant)
+        id = accountant->accountId();
     if (id != m_boundAccountantId) {
         m_boundAccountantId = id;
         // Not waited for: the controller shows its progress through changed().

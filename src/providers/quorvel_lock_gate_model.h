@@ -3,13 +3,14 @@
 // recovery flags. The gate widget mirrors it and owns the text fields; the model tells it
 // when to empty or focus them.
 //
-// It follows the sign-in holder: the bound accountant is the signed-in accountant's profile
-// "id" (or "accountant_id"), nobody for a client or nobody signed in; a new id is handed to
+// It follows the sign-in holder: the bound accountant is the signed-in accountant's account
+// id, nobody for a client or nobody signed in; a new id is handed to
 // the controller. It feeds the application's lifecycle into the controller (paused, inactive
 // and hidden begin an absence, resumed ends it) and offers the system prompt by itself once
 // per lock.
 #pragma once
 
+#include "models/accountant_profile.h"
 #include "providers/quorvel_lock_controller.h"
 
 #include <QObject>
@@ -58,9 +59,9 @@ public:
 
     // Follows the sign-in holder from now on (the dependency step runs at once).
     void follow(AuthProvider *auth);
-    // The dependency step for one sign-in state.
+    // The dependency step for one sign-in state (accountant: the signed-in accountant's record).
     void dependenciesChanged(bool loggedIn, const std::optional<QString> &userType,
-                             const std::optional<QVariantMap> &profile);
+                             const std::optional<AccountantProfile> &accountant);
 
     QuorvelLockController *controller() const { return m_controller; }
     View view() const;
@@ -86,9 +87,6 @@ public:
     // The message a refused PIN gets from the controller's fresh state: online recovery, the
     // wait in whole seconds rounded up, or a wrong PIN.
     static Message lockMessage(const QuorvelLockState &state, const QDateTime &nowUtc);
-    // The accountant a profile binds: "id", else "accountant_id", as text.
-    static std::optional<QString> accountantIdOf(const QVariantMap &profile);
-
 Q_SIGNALS:
     void changed();
     void focusPinRequested();

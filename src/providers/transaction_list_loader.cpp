@@ -120,8 +120,8 @@ QCoro::Task<void> TransactionListLoader::loadTransactions()
     }
 }
 
-QCoro::Task<QVariantMap> TransactionListLoader::receiptBalance(QString clientId)
+QCoro::Task<ClientBalanceRow> TransactionListLoader::receiptBalance(QString clientId)
 {
-    QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(std::move(clientId));
-    co_return co_await std::move(read);
+    QCoro::Task<QVariantMap> read = OfflineStore::clientBalanceSummary(clientId);
+    co_return ClientBalanceRow::fromSummary(clientId, co_await std::move(read));
 }

@@ -4,6 +4,7 @@
 // reloaded on the workspace-data-changed notice. A generation drops superseded loads.
 #pragma once
 
+#include "models/client_balance_row.h"
 #include "models/reply.h"
 #include "models/transaction.h"
 
@@ -46,7 +47,7 @@ public:
     // While deleting, the list is hidden behind the loading indicator.
     void setLoading(bool loading);
     // The client's balance summary a receipt of the list prints; throws what the read threw.
-    static QCoro::Task<QVariantMap> receiptBalance(QString clientId);
+    static QCoro::Task<ClientBalanceRow> receiptBalance(QString clientId);
 
 Q_SIGNALS:
     void changed();

@@ -579,16 +579,9 @@ void ClientReportsScreen::retranslate()
                  cssColor(withOpacity(theme.scheme.primary, 0.4))));
 }
 
-QVariantMap ClientReportsScreen::profile() const
+AccountantProfile ClientReportsScreen::accountant() const
 {
-    return m_auth && m_auth->profile() ? *m_auth->profile() : QVariantMap();
-}
-
-QVariantMap ClientReportsScreen::accountantInfo() const
-{
-    if (m_auth && m_auth->clientAccountantInfo())
-        return *m_auth->clientAccountantInfo();
-    return profile();
+    return m_auth && m_auth->accountant() ? *m_auth->accountant() : AccountantProfile();
 }
 
 void ClientReportsScreen::refresh()
@@ -830,7 +823,7 @@ QString ClientReportsScreen::buildWhatsAppReceipt() const
 {
     return ClientStatementReceipt::buildStatementText(
         m_state->selectedClient().value_or(Client()), m_state->transactionSummary(),
-        profile(), Clock::instance().nowUtc(), catalogueOf(this),
+        accountant(), Clock::instance().nowUtc(), catalogueOf(this),
         SupportContacts::current().websiteHost);
 }
 
@@ -838,7 +831,7 @@ ReceiptImageData ClientReportsScreen::buildReceiptImageData() const
 {
     return ClientStatementReceipt::buildStatementImage(
         m_state->selectedClient().value_or(Client()), m_state->transactionSummary(),
-        profile(), Clock::instance().nowUtc(), catalogueOf(this));
+        accountant(), Clock::instance().nowUtc(), catalogueOf(this));
 }
 
 QCoro::Task<void> ClientReportsScreen::shareReceipt()
@@ -863,25 +856,22 @@ QCoro::Task<void> ClientReportsScreen::exportPdf()
         co_return;
     const AppLocalizations l10n = catalogueOf(this);
     const ClientReportLocalizations texts = l10n.clientReport();
-    const QVariantMap p = profile();
+    const AccountantProfile p = accountant();
     const Client &c = *m_state->selectedClient();
-    const auto orText = [](const QVariantMap &map, const char *key, const QString &fallback) {
-        const QString v = textOf(map, key);
-        return v.isEmpty() && map.value(QLatin1String(key)).isNull() ? fallback : v;
-    };
     const auto solar = [](const std::optional<QDateTime> &d) -> std::optional<QString> {
         return d ? std::optional<QString>(AfghanCalendar::toAfghanDate(d->date())) : std::nullopt;
     };
     ClientReportPdfRequest request;
     request.rows = m_state->filteredTransactions();
-    request.accountantName = orText(p, "full_name", texts.accountantFallback());
-    request.accountantAddress = orText(p, "address", QString());
-    request.accountantPhone = orText(p, "phone_number", QString());
+    // A name or shop the profile left out is worded; one sent empty prints as it is.
+    request.accountantName = p.carriesFullName() ? p.fullName : texts.accountantFallback();
+    request.accountantAddress = p.address;
+    request.accountantPhone = p.phoneNumber;
     request.clientName = c.fullName;
     request.clientPhone = c.phoneNumber.value_or(QString());
     request.clientFatherName = c.fatherName;
     request.endDate = solar(m_state->endDate());
-    request.shopName = orText(p, "shop_name", texts.notRecorded());
+    request.shopName = p.carriesShopName() ? p.shopName : texts.notRecorded();
     request.startDate = solar(m_state->startDate());
     request.periodScopeLabel = l10n.report().reportPeriodScope(scopeName(m_state->periodScope()));
     QPointer<ClientReportsScreen> self(this);
@@ -919,18 +909,23 @@ void ClientReportsScreen::openList(bool pendingOnly)
         return;
     const ClientReportLocalizations texts = catalogueOf(this).clientReport();
     const Client &c = *m_state->selectedClient();
-    const QVariantMap p = profile();
-    const QVariantMap info = accountantInfo();
+    const AccountantProfile p = accountant();
     const QString name = c.fullName;
     StatementListArguments args;
     args.title = pendingOnly ? texts.pendingTransactionsFor(name) : texts.allTransactionsFor(name);
     args.rows = pendingOnly ? m_state->pendingTransactions() : m_state->filteredTransactions();
-    args.accountantName = p.value(QStringLiteral("full_name")).isNull()
-                              ? texts.accountantFallback()
-                              : textOf(p, "full_name");
-    args.accountantAddress = textOf(info, "address");
-    args.accountantPhone = textOf(info, "phone_number");
-    args.shopName = textOf(info, "shop_name");
+    args.accountantName = p.carriesFullName() ? p.fullName : texts.accountantFallback();
+    if (m_auth && m_auth->clientAccountantInfo()) {
+        // A signed-in client's accountant, as the service told it.
+        const QVariantMap &info = *m_auth->clientAccountantInfo();
+        args.accountantAddress = textOf(info, "address");
+        args.accountantPhone = textOf(info, "phone_number");
+        args.shopName = textOf(info, "shop_name");
+    } else {
+        args.accountantAddress = p.address;
+        args.accountantPhone = p.phoneNumber;
+        args.shopName = p.shopName;
+    }
     args.clientId = c.id;
     args.clientName = name;
     args.clientFatherName = c.fatherName.value_or(QString());

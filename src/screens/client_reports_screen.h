@@ -7,6 +7,7 @@
 
 #include "documents/client_report_pdf.h"
 #include "documents/receipt_image_service.h"
+#include "models/accountant_profile.h"
 #include "providers/client_statement_state.h"
 
 #include <QPointer>
@@ -93,8 +94,8 @@ private:
     void toggleClientSelector();
     void filterClients(const QString &text);
     void chooseClient(const Client &client);
-    QVariantMap profile() const;
-    QVariantMap accountantInfo() const;
+    // The signed-in accountant's record; an empty one when nobody is.
+    AccountantProfile accountant() const;
     void openList(bool pendingOnly);
 
     QPointer<AuthProvider> m_auth;

@@ -440,10 +440,10 @@ QCoro::Task<void> EnhancedTransactionsListScreen::shareTransactionReceipt(Statem
     }
     const ClientReportReceiptPerspective perspective = *resolved.perspective;
     QPointer<EnhancedTransactionsListScreen> self(this);
-    QVariantMap balance;
+    ClientBalanceRow balance;
     bool failed = false;
     try {
-        QCoro::Task<QVariantMap> read = ClientStatementState::receiptBalance(perspective.clientId);
+        QCoro::Task<ClientBalanceRow> read = ClientStatementState::receiptBalance(perspective.clientId);
         balance = co_await std::move(read);
     } catch (const std::exception &e) {
         qWarning("The balance for a statement receipt could not be read: %s", e.what());

@@ -3,7 +3,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/core_localizations.h"
 #include "providers/auth_provider.h"
-#include "providers/quorvel_lock_gate_model.h"
 #include "utils/app_colors.h"
 #include "utils/owned_task.h"
 #include "widgets/active_locale.h"
@@ -340,8 +339,7 @@ QCoro::Task<void> QuorvelLockSettingsScreen::load()
     // Without a sign-in holder (a screen shown on its own) the controller's binding stands.
     std::optional<QString> id = controller->accountantId();
     if (m_auth)
-        id = m_auth->profile() ? QuorvelLockGateModel::accountantIdOf(*m_auth->profile())
-                               : std::nullopt;
+        id = m_auth->accountant() ? m_auth->accountant()->accountId() : std::nullopt;
     co_await controller->initializeFor(id);
     if (!self || !controller)
         co_return;

@@ -834,7 +834,9 @@ QCoro::Task<void> ReportsScreen::exportToPdf()
     QPointer<ReportsScreen> self(this);
     const AppLocalizations l10n = catalogueOf(this);
     const ReportLocalizations texts = l10n.report();
-    const QVariantMap profile = m_env.auth && m_env.auth->profile() ? *m_env.auth->profile() : QVariantMap();
+    const AccountantProfile profile = m_env.auth && m_env.auth->accountant()
+                                          ? *m_env.auth->accountant()
+                                          : AccountantProfile();
     auto gathering = m_state->fetchCompleteTransactions();
     const std::optional<QList<Transaction>> gathered = co_await std::move(gathering);
     if (!self || !self->isVisible())
@@ -845,17 +847,14 @@ QCoro::Task<void> ReportsScreen::exportToPdf()
         co_return;
     }
     const QList<Transaction> &rows = *gathered;
-    const auto profileText = [&profile](const char *key) {
-        return profile.value(QString::fromLatin1(key)).toString().trimmed();
-    };
-    QString name = profileText("full_name");
+    QString name = profile.fullName.trimmed();
     if (name.isEmpty())
         name = l10n.transaction().txUnknown();
-    QString shop = profileText("shop_name");
+    QString shop = profile.shopName.trimmed();
     if (shop.isEmpty())
         shop = l10n.transaction().txExchange();
-    const QString address = profileText("address");
-    const QString phone = profileText("phone_number");
+    const QString address = profile.address.trimmed();
+    const QString phone = profile.phoneNumber.trimmed();
 
     auto *dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("reports-pdf-confirm"));

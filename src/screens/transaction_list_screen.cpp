@@ -834,11 +834,10 @@ QString TransactionListScreen::buildTransactionReceipt(const Transaction &t) con
 }
 
 ReceiptImageData TransactionListScreen::buildReceiptImageData(const Transaction &t,
-                                                              const QVariantMap &summary) const
+                                                              const ClientBalanceRow &summary) const
 {
-    QVariantMap profile;
-    if (m_auth && m_auth->profile())
-        profile = *m_auth->profile();
+    const AccountantProfile profile =
+        m_auth && m_auth->accountant() ? *m_auth->accountant() : AccountantProfile();
     return TransactionReceipt::buildListReceiptImageData(t, summary, profile, catalogueOf(this));
 }
 
@@ -847,9 +846,9 @@ QCoro::Task<void> TransactionListScreen::shareTransactionReceipt(Transaction t)
     const QString text = buildTransactionReceipt(t);
     QPointer<TransactionListScreen> self(this);
     bool failed = false;
-    QVariantMap summary;
+    ClientBalanceRow summary;
     try {
-        QCoro::Task<QVariantMap> read = TransactionListLoader::receiptBalance(t.senderId);
+        QCoro::Task<ClientBalanceRow> read = TransactionListLoader::receiptBalance(t.senderId);
         summary = co_await std::move(read);
     } catch (const std::exception &e) {
         qWarning("Balance for a list receipt could not be read: %s", e.what());

@@ -50,7 +50,7 @@ public:
     QString buildTransactionReceipt(const Transaction &t) const;
 
     // The list receipt's picture with the sender's balances of summary.
-    ReceiptImageData buildReceiptImageData(const Transaction &t, const QVariantMap &summary) const;
+    ReceiptImageData buildReceiptImageData(const Transaction &t, const ClientBalanceRow &summary) const;
 
     // Hands the text and picture receipts to the receipts' sharing dialog; tests replace it
     // (none: the sharing dialog).

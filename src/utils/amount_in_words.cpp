@@ -188,18 +188,6 @@ QString transactionAmountInWords(const QString &currencyName, double amount)
     return integerToPersianWords(toman ? timesThousand(n) : n);
 }
 
-qint64 tomanReceiptScale(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return 1000;
-    // A real number such as 1000000.0 counts as written with a decimal point.
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return 1000;
-    bool ok = false;
-    const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-    return ok && parsed == 1000000 ? 1000000 : 1000;
-}
-
 qint64 roundedWhole(double amount)
 {
     if (!std::isfinite(amount))

@@ -33,10 +33,6 @@ QString receiptImageAmountInWords(qint64 n, bool isRial, const QString &localeNa
 // exactly "تومان" or "تومان بانکی" is spelled multiplied by 1000, whatever the receipt unit.
 QString transactionAmountInWords(const QString &currencyName, double amount);
 
-// The accountant's receipt unit from the profile value "toman_receipt_scale": exactly the
-// whole number 1000000 gives 1000000, anything else 1000.
-qint64 tomanReceiptScale(const QVariant &value);
-
 // Rounds half away from zero to a whole number (callers turn amounts into n with it).
 qint64 roundedWhole(double amount);
 

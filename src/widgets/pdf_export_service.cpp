@@ -199,11 +199,27 @@ QCoro::Task<void> exportStatement(QWidget *context, StatementPdfKind kind, State
 }
 
 // The stored accountant profile carries no "role": the sign-in's own user type says who is
-// signed in, so the right is checked for every accountant.
-bool signedInAsAccountant(const AuthProvider *auth, const QVariantMap &profile)
+// signed in, so the right is checked for every accountant (and for a client's profile that
+// names itself an accountant's).
+bool signedInAsAccountant(const AuthProvider *auth)
 {
-    return (auth && auth->isAccountant())
-           || profile.value(QStringLiteral("role")).toString() == QLatin1String("accountant");
+    if (!auth)
+        return false;
+    if (auth->isAccountant())
+        return true;
+    return auth->profile()
+           && auth->profile()->value(QStringLiteral("role")).toString() == QLatin1String("accountant");
+}
+
+// The statement's last source of the client's father's name: the signed-in user's own record,
+// the accountant's father's name or a client's profile as the service sent it.
+QVariantMap ownRecordOf(const AuthProvider *auth)
+{
+    if (!auth)
+        return {};
+    if (auth->accountant())
+        return {{QStringLiteral("father_name"), auth->accountant()->fatherName}};
+    return auth->profile().value_or(QVariantMap());
 }
 
 QString refusal(const PdfLocaleText &locale, bool accountantReport)
@@ -224,12 +240,12 @@ QCoro::Task<void> PdfExportService::generateClientReport(QWidget *context, const
                                                          StatementPdfInput input)
 {
     const PdfLocaleText locale(activeLocaleName(context));
-    const QVariantMap profile = auth && auth->profile() ? *auth->profile() : QVariantMap();
-    if (signedInAsAccountant(auth, profile)
+    if (signedInAsAccountant(auth)
         && !(permissions && permissions->canUseService(QStringLiteral("pdf_export_service"))))
         throw PdfExportError(refusal(locale, false));
+    const QVariantMap own = ownRecordOf(auth);
     for (const char *key : {"client_father_name", "clientFatherName", "father_name", "fatherName"}) {
-        const QVariant value = profile.value(QLatin1String(key));
+        const QVariant value = own.value(QLatin1String(key));
         input.profileFatherNames.append(value.isNull() ? QString() : value.toString());
     }
     auto run = exportStatement(context, StatementPdfKind::Client, std::move(input));
@@ -302,8 +318,7 @@ QCoro::Task<void> AtGlancePdfExportService::generate(QWidget *context, const Aut
     const QPointer<QWidget> screen(context);
     const PdfLocaleText locale(activeLocaleName(context));
     const QString language = locale.language();
-    const QVariantMap profile = auth && auth->profile() ? *auth->profile() : QVariantMap();
-    if (signedInAsAccountant(auth, profile)
+    if (signedInAsAccountant(auth)
         && !(permissions && permissions->canUseService(QStringLiteral("pdf_export_service"))))
         throw PdfExportError(QStringLiteral("PDF export access is restricted."));
     if (entries.isEmpty()) {

@@ -47,7 +47,8 @@ Client named(const QString &name, std::optional<QString> father = std::nullopt)
 }
 
 const Client kClient = named("Ahmad");
-const QVariantMap kProfile{{"full_name", "Karim"}, {"phone_number", "0700123456"}};
+const AccountantProfile kProfile =
+    AccountantProfile::fromJson({{"full_name", "Karim"}, {"phone_number", "0700123456"}});
 
 } // namespace
 
@@ -126,7 +127,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("words");
         QTest::newRow("unit 1000") << QVariant(1000) << "پنج میلیون";
         QTest::newRow("unit 1000000") << QVariant("1000000") << "پنج هزار";
+        QTest::newRow("unit 1000000 as a whole number") << QVariant(qlonglong(1000000)) << "پنج هزار";
         QTest::newRow("1000000.0 counts as 1000") << QVariant(1000000.0) << "پنج میلیون";
+        QTest::newRow("text 1000000.0 counts as 1000") << QVariant("1000000.0") << "پنج میلیون";
+        QTest::newRow("unknown text") << QVariant("abc") << "پنج میلیون";
         QTest::newRow("no unit") << QVariant() << "پنج میلیون";
     }
     void bankTomanWordsFollowTheReceiptUnit()
@@ -135,7 +139,7 @@ private Q_SLOTS:
         QFETCH(QString, words);
         const StatementSummary summary =
             summaryWith(Currency::Rial, 5000.0, 0.0, Currency::ChequeToman);
-        const QVariantMap profile{{"toman_receipt_scale", scale}};
+        const AccountantProfile profile = AccountantProfile::fromJson({{"toman_receipt_scale", scale}});
         const QString text = buildStatementText(kClient, summary, profile, kNow, dari(), "x");
         QVERIFY(text.contains("مشتری عزیز شما مبلغ ۵,۰۰۰ " + words + " تومان بانکی طلبکار هستید."));
         // Cheque toman is never scaled.

@@ -8,7 +8,7 @@ class tst_ReceiptBalanceService : public QObject
 private Q_SLOTS:
     void emptySummaryPrintsRialAndAfghani()
     {
-        for (const auto &lines : {ReceiptBalanceService::linesFor(QVariantMap{}),
+        for (const auto &lines : {ReceiptBalanceService::linesFor(ClientBalanceRow::fromSummary("c1", {})),
                                   ReceiptBalanceService::linesFor(ClientBalanceRow{})}) {
             QCOMPARE(lines.size(), 2);
             QCOMPARE(lines.at(0).text, u"۰  تومان بانکی"_qs);
@@ -38,7 +38,8 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(QString, text);
         QFETCH(bool, positive);
-        const auto lines = ReceiptBalanceService::linesFor({{key, value}});
+        const auto lines =
+            ReceiptBalanceService::linesFor(ClientBalanceRow::fromSummary("c1", {{key, value}}));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.at(2).text, text);
         QCOMPARE(lines.at(2).isPositive, positive);
@@ -52,7 +53,8 @@ private Q_SLOTS:
                                   {"net_rial", qlonglong(5)}, {"net_dollar", 0.0},
                                   {"net_euro", 3.0}};
         QStringList labels;
-        for (const auto &line : ReceiptBalanceService::linesFor(summary))
+        for (const auto &line :
+             ReceiptBalanceService::linesFor(ClientBalanceRow::fromSummary("c1", summary)))
             labels << line.text.section("  ", 1);
         QCOMPARE(labels, (QStringList{u"تومان بانکی"_qs, u"افغانی"_qs, u"کلدار"_qs, u"یورو"_qs,
                                       u"لیر"_qs}));

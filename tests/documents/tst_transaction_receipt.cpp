@@ -188,8 +188,8 @@ private Q_SLOTS:
         t.note = "   ";
         const AppLocalizations en(TextLanguage::English, "en");
         const AppLocalizations fa(TextLanguage::Dari, "fa_AF");
-        const ReceiptImageData english = buildListReceiptImageData(t, {{"net_rial", 5}}, {}, en);
-        const ReceiptImageData dari = buildListReceiptImageData(t, {{"net_rial", 5}}, {}, fa);
+        const ReceiptImageData english = buildListReceiptImageData(t, nets({{Currency::Rial, 5}}), {}, en);
+        const ReceiptImageData dari = buildListReceiptImageData(t, nets({{Currency::Rial, 5}}), {}, fa);
         QCOMPARE(english.amountInWords, QString::fromUtf8("پنج هزار"));
         QCOMPARE(dari.amountInWords, english.amountInWords);
         QCOMPARE(english.currency, "Bank Toman");
@@ -202,13 +202,13 @@ private Q_SLOTS:
         QCOMPARE(english.address, "ثبت نشده است");
         QCOMPARE(english.balanceLines.size(), 2);
         // The unit of a million words the amount as it is.
-        QCOMPARE(buildListReceiptImageData(t, {}, {{"toman_receipt_scale", "1000000"}}, en).amountInWords,
+        QCOMPARE(buildListReceiptImageData(t, {}, profileOf({}, {}, 1000000), en).amountInWords,
                  QString::fromUtf8("پنج"));
 
         t.type = TransactionType::Withdrawal;
         t.receiverAmount = 70;
         t.note = " cash ";
-        const ReceiptImageData paid = buildListReceiptImageData(t, {}, {{"shop_name", "Gul"}}, en);
+        const ReceiptImageData paid = buildListReceiptImageData(t, {}, profileOf("Gul"), en);
         QCOMPARE(paid.receiverName, std::optional<QString>("Rahim"));
         QCOMPARE(paid.receiverAmount, std::optional<QString>("۷۰"));
         QCOMPARE(paid.receiverCurrency, std::optional<QString>("---"));

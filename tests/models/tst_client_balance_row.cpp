@@ -2,8 +2,6 @@
 
 #include <QTest>
 
-#include <stdexcept>
-
 namespace {
 
 // The store's summary of one client: the seven nets (and totals the receipt does not read).
@@ -21,50 +19,49 @@ class tst_ClientBalanceRow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // The summary is read once where the receipt takes it: amounts by the ledger's one rule
-    // (a text "1,500" is 1,500, Persian digits read), anything else refused naming its key.
+    // The summary is read once where a receipt takes it, as every receipt prints it: numbers
+    // as they are, texts with Persian digits and "," or "٬" groups; what is missing or no
+    // number counts 0.
     void fromSummary_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value"); // invalid: the key removed
-        QTest::addColumn<QVariant>("read");  // invalid: refused
-        QTest::newRow("as stored") << "net_afghani" << QVariant(-250.5) << QVariant(-250.5);
-        QTest::newRow("a whole number") << "net_afghani" << QVariant(qlonglong(7)) << QVariant(7.0);
-        QTest::newRow("text with a thousands comma")
-            << "net_afghani" << QVariant("1,500") << QVariant(1500.0);
+        QTest::addColumn<double>("read");
+        QTest::newRow("as stored") << "net_afghani" << QVariant(-250.5) << -250.5;
+        QTest::newRow("a whole number") << "net_afghani" << QVariant(qlonglong(7)) << 7.0;
+        QTest::newRow("text with a thousands comma") << "net_afghani" << QVariant("1,500") << 1500.0;
         QTest::newRow("negative text in Persian digits")
-            << "net_afghani" << QVariant("-۱۲۵٫۵") << QVariant(-125.5);
-        QTest::newRow("missing") << "net_afghani" << QVariant() << QVariant();
-        QTest::newRow("null") << "net_lira" << QVariant(QMetaType(QMetaType::Nullptr), nullptr)
-                              << QVariant();
-        QTest::newRow("not an amount") << "net_dollar" << QVariant("abc") << QVariant();
-        QTest::newRow("a flag") << "net_rial" << QVariant(true) << QVariant();
+            << "net_afghani" << QVariant(u"-۱۲,۵۰۰"_qs) << -12500.0;
+        QTest::newRow("Arabic thousands separator") << "net_afghani" << QVariant(u"3٬400"_qs) << 3400.0;
+        QTest::newRow("Persian decimal separator: no number")
+            << "net_afghani" << QVariant(u"-۱۲۵٫۵"_qs) << 0.0;
+        QTest::newRow("missing") << "net_afghani" << QVariant() << 0.0;
+        QTest::newRow("null") << "net_rial" << QVariant(QMetaType(QMetaType::Nullptr), nullptr) << 0.0;
+        QTest::newRow("not an amount") << "net_dollar" << QVariant("abc") << 0.0;
+        QTest::newRow("a flag") << "net_rial" << QVariant(true) << 0.0;
     }
     void fromSummary()
     {
         QFETCH(QString, key);
         QFETCH(QVariant, value);
-        QFETCH(QVariant, read);
+        QFETCH(double, read);
         QVariantMap stored = summary();
         if (value.isValid())
             stored.insert(key, value);
         else
             stored.remove(key);
-        if (!read.isValid()) {
-            try {
-                ClientBalanceRow::fromSummary("c1", stored);
-                QFAIL("an unreadable net was accepted");
-            } catch (const std::invalid_argument &e) {
-                QVERIFY(QString::fromUtf8(e.what()).contains(key));
-            }
-            return;
-        }
         const ClientBalanceRow row = ClientBalanceRow::fromSummary("c1", stored);
         QCOMPARE(row.clientId, QStringLiteral("c1"));
-        const auto currency = key == "net_afghani" ? Currency::Afghani : Currency::Rial;
-        QCOMPARE(row.net(currency), read.toDouble());
-        QCOMPARE(row.net(Currency::Rial), 1000.0);
-        QCOMPARE(row.net(Currency::Dollar), 0.0);
+        const Currency currency = key == "net_afghani" ? Currency::Afghani
+                                  : key == "net_dollar" ? Currency::Dollar
+                                                        : Currency::Rial;
+        QCOMPARE(row.net(currency), read);
+        // The other nets read as stored.
+        if (currency != Currency::Rial)
+            QCOMPARE(row.net(Currency::Rial), 1000.0);
+        if (currency != Currency::Afghani)
+            QCOMPARE(row.net(Currency::Afghani), -250.5);
+        QCOMPARE(row.net(Currency::Euro), 0.0);
     }
 };
 

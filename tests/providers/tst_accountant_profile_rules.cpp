@@ -1,5 +1,6 @@
 #include "providers/accountant_profile_rules.h"
 #include "providers/device_list_reader.h"
+#include "utils/json_codec.h"
 
 #include <QTest>
 
@@ -122,6 +123,18 @@ private Q_SLOTS:
         QTest::newRow("abc") << QVariant("abc") << 1000LL;
         QTest::newRow("none") << QVariant() << 1000LL;
         QTest::newRow("million with thousands commas") << QVariant("1,000,000") << 1000LL;
+        QTest::newRow("million as a 64-bit number") << QVariant(qint64(1000000)) << 1000000LL;
+        QTest::newRow("million as text with blanks") << QVariant(" 1000000 ") << 1000000LL;
+        QTest::newRow("million as text with a point") << QVariant("1000000.0") << 1000LL;
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << 1000LL;
+        // As the kept profile comes back from its JSON text on disk.
+        const auto stored = [](const char *json) {
+            return JsonCodec::decodeObject(QByteArray(R"({"v":)") + json + "}").value("v");
+        };
+        QTest::newRow("stored whole number") << stored("1000000") << 1000000LL;
+        QTest::newRow("stored real") << stored("1000000.0") << 1000LL;
+        QTest::newRow("stored text") << stored(R"("1000000")") << 1000000LL;
+        QTest::newRow("stored null") << stored("null") << 1000LL;
     }
     void receiptScale()
     {
@@ -129,6 +142,61 @@ private Q_SLOTS:
         QFETCH(qlonglong, unit);
         QCOMPARE(AccountantProfile::fromJson({{"toman_receipt_scale", value}}).receiptScale(),
                  unit);
+    }
+
+    // The account a record names (the app lock binds it): "id", else "accountant_id" only
+    // when there is no "id" at all.
+    void accountId_data()
+    {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QString>("id"); // "-": none
+        const QVariant null = QVariant::fromValue(nullptr);
+        QTest::newRow("id") << QVariantMap{{"id", "ac-1"}, {"accountant_id", "ac-2"}} << "ac-1";
+        QTest::newRow("number id") << QVariantMap{{"id", 42}} << "42";
+        QTest::newRow("accountant_id only") << QVariantMap{{"accountant_id", 7}} << "7";
+        QTest::newRow("null id") << QVariantMap{{"id", null}, {"accountant_id", "ac-2"}} << "ac-2";
+        QTest::newRow("blank id") << QVariantMap{{"id", "  "}, {"accountant_id", "ac-2"}} << "-";
+        QTest::newRow("blank accountant_id") << QVariantMap{{"accountant_id", ""}} << "-";
+        QTest::newRow("neither") << QVariantMap{{"ws_id", "w"}} << "-";
+    }
+    void accountId()
+    {
+        QFETCH(QVariantMap, record);
+        QFETCH(QString, id);
+        const AccountantProfile p = AccountantProfile::fromJson(record);
+        QCOMPARE(p.accountId().value_or("-"), id);
+        // Written and read again, the record names the same account.
+        QCOMPARE(AccountantProfile::fromJson(p.toJson()).accountId(), p.accountId());
+    }
+
+    // A statement's header words a name or shop the profile left out and prints one sent empty
+    // as it is; written and read again, the record keeps which it was.
+    void headerFieldsCarried_data()
+    {
+        QTest::addColumn<QVariant>("value"); // invalid: the key absent
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("absent") << QVariant() << false;
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << false;
+        QTest::newRow("empty") << QVariant("") << true;
+        QTest::newRow("a name") << QVariant("Karimi") << true;
+    }
+    void headerFieldsCarried()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, carried);
+        QVariantMap json;
+        if (value.isValid())
+            json = {{"full_name", value}, {"shop_name", value}};
+        const AccountantProfile p = AccountantProfile::fromJson(json);
+        QCOMPARE(p.carriesFullName(), carried);
+        QCOMPARE(p.carriesShopName(), carried);
+        const AccountantProfile again = AccountantProfile::fromJson(p.toJson());
+        QCOMPARE(again.carriesFullName(), carried);
+        QCOMPARE(again.carriesShopName(), carried);
+        // A record filled in code carries what it holds.
+        AccountantProfile filled;
+        filled.fullName = "Karimi";
+        QVERIFY(filled.carriesFullName() && !filled.carriesShopName());
     }
 
     // The receipt unit a save answered, else the chosen one.

@@ -54,11 +54,11 @@ class tst_QuorvelLockGateModel : public QObject
     std::unique_ptr<QuorvelLockGateModel> m_model;
     QString m_accountant;
 
-    QVariantMap profile(bool twoFactor = false) const
+    std::optional<AccountantProfile> profile(bool twoFactor = false) const
     {
-        return {{"id", m_accountant}, {"two_factor_enabled", twoFactor}};
+        return AccountantProfile::fromJson({{"id", m_accountant}, {"two_factor_enabled", twoFactor}});
     }
-    void signInAccountant(const QVariantMap &p)
+    void signInAccountant(const std::optional<AccountantProfile> &p)
     {
         m_model->dependenciesChanged(true, QStringLiteral("accountant"), p);
         QTRY_VERIFY(m_controller->isReady());
@@ -141,7 +141,7 @@ private Q_SLOTS:
                 [&] { seen.append(m_model->view()); });
         m_model->dependenciesChanged(
             loggedIn, userType.isEmpty() ? std::nullopt : std::optional<QString>(userType),
-            QVariantMap{{idKey, m_accountant}});
+            AccountantProfile::fromJson({{idKey, m_accountant}}));
         QTRY_COMPARE(m_model->view(), expected);
         // Only an accountant's lock ever shows the branded loading view.
         QCOMPARE(seen.contains(View::loading), expected == View::lockSurface);
@@ -152,8 +152,8 @@ private Q_SLOTS:
         enableLock();
         signInAccountant(profile());
         const int reads = m_keys->reads;
-        QVariantMap changed = profile(true);
-        changed.insert("full_name", "Renamed");
+        std::optional<AccountantProfile> changed = profile(true);
+        changed->fullName = "Renamed";
         m_model->dependenciesChanged(true, QStringLiteral("accountant"), changed);
         QCOMPARE(m_keys->reads, reads);
         QVERIFY(m_model->twoFactorEnabled());

@@ -148,25 +148,6 @@ private Q_SLOTS:
         QFETCH(QString, words);
         QCOMPARE(transactionAmountInWords(currency, amount), words);
     }
-
-    void receiptUnit_data()
-    {
-        QTest::addColumn<QVariant>("value");
-        QTest::addColumn<qint64>("scale");
-        QTest::newRow("number 1000000") << QVariant(qint64(1000000)) << qint64(1000000);
-        QTest::newRow("text 1000000") << QVariant("1000000") << qint64(1000000);
-        QTest::newRow("text with a decimal point") << QVariant("1000000.0") << qint64(1000);
-        QTest::newRow("real 1000000.0") << QVariant(1000000.0) << qint64(1000);
-        QTest::newRow("separators") << QVariant("1,000,000") << qint64(1000);
-        QTest::newRow("1000") << QVariant(1000) << qint64(1000);
-        QTest::newRow("none") << QVariant() << qint64(1000);
-    }
-    void receiptUnit()
-    {
-        QFETCH(QVariant, value);
-        QFETCH(qint64, scale);
-        QCOMPARE(tomanReceiptScale(value), scale);
-    }
 };
 
 QTEST_APPLESS_MAIN(tst_AmountInWords)

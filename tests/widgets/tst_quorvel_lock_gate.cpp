@@ -96,7 +96,7 @@ class tst_QuorvelLockGate : public QObject
     {
         m_gate->model()->dependenciesChanged(
             true, QStringLiteral("accountant"),
-            QVariantMap{{"id", m_accountant}, {"two_factor_enabled", twoFactor}});
+            AccountantProfile::fromJson({{"id", m_accountant}, {"two_factor_enabled", twoFactor}}));
         QTRY_VERIFY(m_controller->isReady());
     }
     void enableLock(bool biometric = false)
@@ -165,7 +165,7 @@ private Q_SLOTS:
         makeGate();
         QCOMPARE(m_gate->currentView(), m_content);
         m_gate->model()->dependenciesChanged(true, QStringLiteral("client"),
-                                             QVariantMap{{"id", m_accountant}});
+                                             AccountantProfile::fromJson({{"id", m_accountant}}));
         QTest::qWait(20);
         QCOMPARE(m_gate->currentView(), m_content);
         QVERIFY(m_content->isVisible());
@@ -218,7 +218,7 @@ private Q_SLOTS:
         // The recovery card, with the two-factor field.
         m_gate->model()->dependenciesChanged(
             true, QStringLiteral("accountant"),
-            QVariantMap{{"id", m_accountant}, {"two_factor_enabled", true}});
+            AccountantProfile::fromJson({{"id", m_accountant}, {"two_factor_enabled", true}}));
         click("forgot-app-pin");
         QTRY_VERIFY(find("recovery-card")->isVisible());
         QVERIFY(find("recovery-two-factor-code")->isVisible());
@@ -233,7 +233,7 @@ private Q_SLOTS:
         makeGate();
         m_keys->hang = true;
         m_gate->model()->dependenciesChanged(true, QStringLiteral("accountant"),
-                                             QVariantMap{{"id", m_accountant}});
+                                             AccountantProfile::fromJson({{"id", m_accountant}}));
         QCOMPARE(m_gate->currentView()->objectName(),
                  QStringLiteral("vandrimel-branded-loading-view"));
         QVERIFY(!m_content->isVisible());
