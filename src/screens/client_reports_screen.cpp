@@ -584,11 +584,11 @@ QVariantMap ClientReportsScreen::profile() const
     return m_auth && m_auth->profile() ? *m_auth->profile() : QVariantMap();
 }
 
-QVariantMap ClientReportsScreen::accountantInfo() const
+ClientAccountantInfo ClientReportsScreen::accountantInfo() const
 {
     if (m_auth && m_auth->clientAccountantInfo())
         return *m_auth->clientAccountantInfo();
-    return profile();
+    return ClientAccountantInfo::fromJson(profile());
 }
 
 void ClientReportsScreen::refresh()
@@ -920,7 +920,7 @@ void ClientReportsScreen::openList(bool pendingOnly)
     const ClientReportLocalizations texts = catalogueOf(this).clientReport();
     const Client &c = *m_state->selectedClient();
     const QVariantMap p = profile();
-    const QVariantMap info = accountantInfo();
+    const ClientAccountantInfo info = accountantInfo();
     const QString name = c.fullName;
     StatementListArguments args;
     args.title = pendingOnly ? texts.pendingTransactionsFor(name) : texts.allTransactionsFor(name);
@@ -928,9 +928,9 @@ void ClientReportsScreen::openList(bool pendingOnly)
     args.accountantName = p.value(QStringLiteral("full_name")).isNull()
                               ? texts.accountantFallback()
                               : textOf(p, "full_name");
-    args.accountantAddress = textOf(info, "address");
-    args.accountantPhone = textOf(info, "phone_number");
-    args.shopName = textOf(info, "shop_name");
+    args.accountantAddress = info.address;
+    args.accountantPhone = info.phoneNumber;
+    args.shopName = info.shopName;
     args.clientId = c.id;
     args.clientName = name;
     args.clientFatherName = c.fatherName.value_or(QString());

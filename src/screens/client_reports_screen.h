@@ -7,6 +7,7 @@
 
 #include "documents/client_report_pdf.h"
 #include "documents/receipt_image_service.h"
+#include "models/client_accountant_info.h"
 #include "providers/client_statement_state.h"
 
 #include <QPointer>
@@ -94,7 +95,7 @@ private:
     void filterClients(const QString &text);
     void chooseClient(const Client &client);
     QVariantMap profile() const;
-    QVariantMap accountantInfo() const;
+    ClientAccountantInfo accountantInfo() const;
     void openList(bool pendingOnly);
 
     QPointer<AuthProvider> m_auth;
