@@ -43,7 +43,8 @@ QList<StatementRow> displayRows(int count)
                               .addSecs(-i * 3600)
                               .toString(Qt::ISODate)}});
     }
-    return ClientHomeSummary::formatRows(records, QStringLiteral("me"), QStringLiteral("fa"));
+    return ClientHomeSummary::formatRows(ClientPortalTransaction::readList(records),
+                                         PortalId{QStringLiteral("me")}, QStringLiteral("fa"));
 }
 
 void firstPaint(benchmark::State &state, int count)

@@ -222,10 +222,12 @@ QVariantMap AuthProvider::normalizeAccountant(const QVariantMap &accountant)
 void AuthProvider::holdProfile(std::optional<QVariantMap> profile, bool accountant)
 {
     m_profile = std::move(profile);
+    m_accountant.reset();
+    m_client.reset();
     if (m_profile && accountant)
         m_accountant = AccountantProfile::fromJson(*m_profile);
-    else
-        m_accountant.reset();
+    else if (m_profile)
+        m_client = ClientProfile::fromJson(*m_profile);
 }
 
 QString AuthProvider::accountIdOf(const QVariantMap &profile)
@@ -314,13 +316,13 @@ QCoro::Task<void> AuthProvider::fetchAccountantInfo()
     QPointer<AuthProvider> self(this);
     try {
         const QVariant reply = co_await ApiService::getClientAccountant();
-        const auto answer = ServiceAnswer::read<std::optional<QVariantMap>>(
-            reply.toMap(), [](const QVariantMap &agreed) -> std::optional<QVariantMap> {
+        const auto answer = ServiceAnswer::read<std::optional<ClientAccountantInfo>>(
+            reply.toMap(), [](const QVariantMap &agreed) -> std::optional<ClientAccountantInfo> {
                 const QVariant info =
                     agreed.contains(kData) ? agreed.value(kData) : agreed.value(kAccountant);
                 if (info.typeId() != QMetaType::QVariantMap)
                     return std::nullopt;
-                return info.toMap();
+                return ClientAccountantInfo::fromJson(info.toMap());
             });
         if (!self || !answer.value)
             co_return;

@@ -12,6 +12,8 @@
 #pragma once
 
 #include "models/accountant_profile.h"
+#include "models/client_accountant_info.h"
+#include "models/client_profile.h"
 #include "models/login_result.h"
 #include "sync/e2ee_client_access_service.h"
 #include "utils/async_completion.h"
@@ -63,10 +65,17 @@ public:
     // The signed-in accountant's record, read once where the profile entered; nothing for a
     // client or nobody.
     const std::optional<AccountantProfile> &accountant() const { return m_accountant; }
+    // The signed-in client's record, read once where the profile entered; nothing for an
+    // accountant or nobody.
+    const std::optional<ClientProfile> &client() const { return m_client; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     // The service's code of the last refused client sign-in, when it sent one as text.
     const std::optional<QString> &errorCode() const { return m_errorCode; }
-    const std::optional<QVariantMap> &clientAccountantInfo() const { return m_clientAccountantInfo; }
+    // The signed-in client's accountant, as fetchAccountantInfo last read it.
+    const std::optional<ClientAccountantInfo> &clientAccountantInfo() const
+    {
+        return m_clientAccountantInfo;
+    }
     bool isInitialized() const { return m_initialized; }
     bool isAccountant() const;
     bool isClient() const;
@@ -117,7 +126,8 @@ private:
     void signalLoggedOut();
     void clearSecrets();
     static QString accountIdOf(const QVariantMap &profile);
-    // Every change of the held profile goes here, so the accountant's record never lags it.
+    // Every change of the held profile goes here, so the accountant's or the client's record
+    // never lags it.
     void holdProfile(std::optional<QVariantMap> profile, bool accountant);
 
     Hooks m_hooks;
@@ -126,9 +136,10 @@ private:
     std::optional<QString> m_userType;
     std::optional<QVariantMap> m_profile;
     std::optional<AccountantProfile> m_accountant;
+    std::optional<ClientProfile> m_client;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_errorCode;
     bool m_initialized = false;
-    std::optional<QVariantMap> m_clientAccountantInfo;
+    std::optional<ClientAccountantInfo> m_clientAccountantInfo;
     AsyncCompletion<void> m_restored;
 };

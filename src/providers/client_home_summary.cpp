@@ -6,9 +6,6 @@
 #include "utils/transaction_display_text.h"
 #include "utils/value_readers.h"
 
-#include <QRegularExpression>
-
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -19,26 +16,20 @@ namespace {
 using ValueReaders::isNull;
 using ValueReaders::isNumber;
 
-// Absent, texts and numbers unchanged; anything else its text form.
-QVariant normalised(const QVariant &value)
-{
-    if (isNull(value) || value.typeId() == QMetaType::QString || isNumber(value))
-        return value;
-    return value.toString();
-}
-
 QString text(const QVariant &value)
 {
     return isNull(value) ? QString() : value.toString();
 }
 
-QString rowCurrency(const QVariant &value, const QString &unknown)
+QString rowCurrency(const std::optional<QString> &wire, const QString &unknown)
 {
-    const QString label = ClientStatement::currencyLabel(value);
+    if (!wire)
+        return unknown;
+    const QString label = ClientStatement::currencyLabel(*wire);
     if (!label.isEmpty())
         return label;
     // A code we do not know is shown as received rather than as a currency it is not.
-    const QString code = text(value).trimmed();
+    const QString code = wire->trimmed();
     return code.isEmpty() ? unknown : code;
 }
 
@@ -77,98 +68,54 @@ const QStringList &wireNames()
     return list;
 }
 
-double parseAmount(const QVariant &value)
-{
-    if (isNull(value))
-        return 0;
-    if (isNumber(value))
-        return value.toDouble();
-    if (value.typeId() != QMetaType::QString)
-        return 0;
-    static const QRegularExpression decimal(
-        QStringLiteral("\\A(?:\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*)\\z"));
-    const QString t = value.toString();
-    if (!decimal.match(t).hasMatch())
-        return 0;
-    const double parsed = t.trimmed().toDouble();
-    return std::isfinite(parsed) ? parsed : 0;
-}
-
-bool sameIdentity(const QVariant &a, const QVariant &b)
-{
-    if (isNull(a) || isNull(b))
-        return false;
-    const bool aText = a.typeId() == QMetaType::QString;
-    const bool bText = b.typeId() == QMetaType::QString;
-    if (aText || bText)
-        return aText && bText && a.toString() == b.toString();
-    return isNumber(a) && isNumber(b) && a.toDouble() == b.toDouble();
-}
-
-QList<StatementRow> formatRows(const std::optional<QVariantList> &transactions,
-                               const QVariant &clientId, const QString &localeName,
+QList<StatementRow> formatRows(const std::optional<QList<ClientPortalTransaction>> &transactions,
+                               const PortalId &clientId, const QString &localeName,
                                const QString &unknown)
 {
     QList<StatementRow> rows;
     if (!transactions)
         return rows;
     rows.reserve(transactions->size());
-    for (const QVariant &item : *transactions) {
-        const QVariantMap given = item.toMap();
-        const auto field = [&given](const char *key) {
-            return normalised(given.value(QLatin1String(key)));
-        };
-        const auto optionalText = [&field](const char *key) -> std::optional<QString> {
-            const QVariant value = field(key);
-            return isNull(value) ? std::nullopt : std::optional<QString>(value.toString());
-        };
+    for (const ClientPortalTransaction &given : *transactions) {
         StatementRow row;
-        row.isSent = sameIdentity(field("sender_id"), clientId);
-        row.isReceiver = sameIdentity(field("receiver_id"), clientId);
-        const QVariant typeValue = field("type");
-        const QString type = text(typeValue).toLower();
-        if (!isNull(typeValue))
+        row.isSent = given.senderId.matches(clientId);
+        row.isReceiver = given.receiverId.matches(clientId);
+        const QString type = given.type.value_or(QString()).toLower();
+        if (given.type)
             row.rawType = type;
-        const QVariant status = field("status");
-        row.confirmed = !isNull(status) && status.toString() == QLatin1String("Confirmed");
+        row.confirmed = given.status == QLatin1String("Confirmed");
         row.type = QStringLiteral("نامشخص");
         if (row.isReceiver || (row.isSent && type == QLatin1String("deposit")))
             row.type = QStringLiteral("رسید");
         else if (row.isSent && type == QLatin1String("withdrawal"))
             row.type = QStringLiteral("برد");
-        const QString custom = text(field("custom_receiver_name"));
-        const QVariant receiverName = field("receiver_name");
-        const QVariant senderName = field("sender_name");
-        const QVariant id = field("id");
-        const QVariant receiverAmount = field("receiver_amount");
 
-        row.id = isNull(id) ? QStringLiteral("unknown") : id.toString();
-        row.rawDate = text(field("date_time"));
+        row.id = given.id.value_or(QStringLiteral("unknown"));
+        row.rawDate = given.dateTime;
         row.date = ClientStatement::solarDateOf(row.rawDate).value_or(unknown);
-        row.amount = parseAmount(row.isSent ? field("sender_amount") : receiverAmount);
-        row.currency = rowCurrency(row.isSent ? field("sender_currency") : field("receiver_currency"),
+        row.amount = row.isSent ? given.senderAmount : given.receiverAmount.value_or(0);
+        row.currency = rowCurrency(row.isSent ? given.senderCurrency : given.receiverCurrency,
                                    unknown);
-        row.senderName = isNull(senderName) ? QStringLiteral("نامشخص") : senderName.toString();
-        row.receiverName = !custom.isEmpty()      ? localizedTransactionParty(custom, localeName)
-                           : isNull(receiverName) ? QStringLiteral("نامشخص")
-                                                  : receiverName.toString();
+        row.senderName = given.senderName.value_or(QStringLiteral("نامشخص"));
+        row.receiverName = !given.customReceiverName.isEmpty()
+                               ? localizedTransactionParty(given.customReceiverName, localeName)
+                               : given.receiverName.value_or(QStringLiteral("نامشخص"));
         // A transfer from another client arrives as its receiving leg: a deposit kept with this
         // client as the leg's sender and the paying client as its receiver (only a transfer
         // gives a deposit a receiving client). Its note says "from the payer to this client";
         // the two sides are shown the same way round.
         if (row.isSent && !row.isReceiver && type == QLatin1String("deposit") &&
-            !isNull(field("receiver_id")))
+            !given.receiverId.isNothing())
             std::swap(row.senderName, row.receiverName);
-        row.note = text(field("note"));
-        row.senderAmount = parseAmount(field("sender_amount"));
-        row.senderCurrency = optionalText("sender_currency");
+        row.note = given.note;
+        row.senderAmount = given.senderAmount;
+        row.senderCurrency = given.senderCurrency;
         // Only a transaction with a received amount has one to show: a zero on every card
         // stated an amount nobody received.
-        if (!isNull(receiverAmount))
-            row.receiverAmount = parseAmount(receiverAmount);
-        row.receiverCurrency = optionalText("receiver_currency");
-        row.receiverPhoneNumber = optionalText("receiver_phone_number");
-        row.commissionAmount = parseAmount(field("commission_amount"));
+        row.receiverAmount = given.receiverAmount;
+        row.receiverCurrency = given.receiverCurrency;
+        row.receiverPhoneNumber = given.receiverPhoneNumber;
+        row.commissionAmount = given.commissionAmount;
         rows.append(row);
     }
     return rows;

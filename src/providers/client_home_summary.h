@@ -2,10 +2,11 @@
 // received, paid and the balance, computed on the device from the client's transaction list,
 // and the display rows of that list.
 //
-// Amounts follow a strict rule: a number, or a text that parses as a plain decimal number;
-// "1,500" and Persian digits count 0. Row dates are Kabul days of the stored stamps.
+// Row dates are Kabul days of the stored stamps.
 #pragma once
 
+#include "models/client_portal_transaction.h"
+#include "models/portal_id.h"
 #include "models/statement_row.h"
 #include "models/statement_summary.h"
 
@@ -22,15 +23,11 @@ namespace ClientHomeSummary {
 const QStringList &suffixes();
 const QStringList &wireNames();
 
-// Absent 0; a number its value; a text parsed as a decimal (sign, fraction, exponent), else 0.
-double parseAmount(const QVariant &value);
-// Texts with texts and numbers with numbers; a text never equals a number.
-bool sameIdentity(const QVariant &a, const QVariant &b);
-
-// One display row per record of the service's list, in order: the records are read here, once.
+// One display row per record of the client's list, in order; none before the list arrived.
+// clientId: the signed-in client's identity, which tells the client's side of each record.
 // unknown: the text shown for a missing currency and for a missing or unreadable date.
-QList<StatementRow> formatRows(const std::optional<QVariantList> &transactions,
-                               const QVariant &clientId, const QString &localeName,
+QList<StatementRow> formatRows(const std::optional<QList<ClientPortalTransaction>> &transactions,
+                               const PortalId &clientId, const QString &localeName,
                                const QString &unknown = QStringLiteral("نامشخص"));
 QList<StatementRow> pendingRows(const QList<StatementRow> &rows);
 

@@ -21,14 +21,15 @@ std::optional<QVariantMap> readDashboard(const QVariantMap &answer)
 
 // The transactions of an agreed answer; none when "transactions" is no list. A "data" that is
 // no object is refused: the earlier list stays.
-std::optional<QVariantList> readTransactions(const QVariantMap &answer)
+std::optional<QList<ClientPortalTransaction>> readTransactions(const QVariantMap &answer)
 {
     const QVariant d = answer.value(kData);
     if (d.typeId() != QMetaType::QVariantMap)
         throw std::invalid_argument("client transactions: data is not an object");
     const QVariant list = d.toMap().value(QStringLiteral("transactions"));
-    return list.typeId() == QMetaType::QVariantList ? std::optional<QVariantList>(list.toList())
-                                                    : std::nullopt;
+    if (list.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    return ClientPortalTransaction::readList(list.toList());
 }
 
 QVariantList readNotifications(const QVariantMap &answer)
@@ -72,7 +73,8 @@ QCoro::Task<void> ClientProvider::fetchTransactions()
     Q_EMIT changed();
     auto call = ApiService::getClientTransactions();
     const QVariantMap replied = co_await call;
-    const auto answer = ServiceAnswer::read<std::optional<QVariantList>>(replied, readTransactions);
+    const auto answer =
+        ServiceAnswer::read<std::optional<QList<ClientPortalTransaction>>>(replied, readTransactions);
     if (!self)
         co_return;
     if (answer.value)

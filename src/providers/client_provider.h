@@ -1,8 +1,11 @@
-// The signed-in client's own data as the service serves it: dashboard map, transactions and
-// transaction notifications. A failed dashboard or transactions request keeps the earlier
+// The signed-in client's own data as the service serves it: dashboard map, transactions (read
+// into records as they arrive) and transaction notifications. A failed dashboard or transactions request keeps the earlier
 // value; a failed notifications request empties the list. Nothing is kept on disk.
 #pragma once
 
+#include "models/client_portal_transaction.h"
+
+#include <QList>
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
@@ -17,7 +20,10 @@ public:
     explicit ClientProvider(QObject *parent = nullptr);
 
     const std::optional<QVariantMap> &data() const { return m_data; }
-    const std::optional<QVariantList> &transactions() const { return m_transactions; }
+    const std::optional<QList<ClientPortalTransaction>> &transactions() const
+    {
+        return m_transactions;
+    }
     const QVariantList &notifications() const { return m_notifications; }
 
     // The three requests at once; completes when all three have.
@@ -33,6 +39,6 @@ Q_SIGNALS:
 
 private:
     std::optional<QVariantMap> m_data;
-    std::optional<QVariantList> m_transactions;
+    std::optional<QList<ClientPortalTransaction>> m_transactions;
     QVariantList m_notifications;
 };

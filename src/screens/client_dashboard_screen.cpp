@@ -68,12 +68,6 @@ QString fix(const QString &text)
     return ListTextHelpers::fixPersianText(text);
 }
 
-QString textOf(const QVariantMap &map, const char *key)
-{
-    const QVariant v = map.value(QLatin1String(key));
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
 QString digits(const QString &text, const QString &localeName)
 {
     return localeName.startsWith(QLatin1String("en")) ? text
@@ -113,9 +107,9 @@ ClientDashboardScreen::~ClientDashboardScreen()
         m_realtime->disconnect();
 }
 
-QVariantMap ClientDashboardScreen::profile() const
+ClientProfile ClientDashboardScreen::profile() const
 {
-    return m_env.auth && m_env.auth->profile() ? *m_env.auth->profile() : QVariantMap();
+    return m_env.auth && m_env.auth->client() ? *m_env.auth->client() : ClientProfile();
 }
 
 QString ClientDashboardScreen::badgeText(int count)
@@ -141,7 +135,7 @@ void ClientDashboardScreen::showEvent(QShowEvent *event)
                                  "loadTotalUnreadCount");
             }
             if (s->m_env.startPolling && s->m_env.auth && s->m_env.auth->isClient() &&
-                s->profile().contains(QStringLiteral("id"))) {
+                s->profile().namesId) {
                 s->m_realtime = new RealtimeNotificationService(nullptr, s->m_env.notifications, s);
                 s->m_realtime->initialize(s, QStringLiteral("client"));
             }
@@ -171,7 +165,7 @@ QList<StatementRow> ClientDashboardScreen::displayRows() const
     const AppLocalizations l10n = catalogueOf(this);
     return ClientHomeSummary::formatRows(
         m_env.client ? m_env.client->transactions() : std::nullopt,
-        profile().value(QStringLiteral("id")), l10n.localeName());
+        profile().id, l10n.localeName());
 }
 
 QList<StatementRow> ClientDashboardScreen::pendingTransactions() const
@@ -453,27 +447,23 @@ void ClientDashboardScreen::refresh()
     m_unreadLine->setText(l10n.localDigits(l10n.unreadNotificationsCount(unread)));
     m_offlineBanner->setVisible(m_env.connectivity && !m_env.connectivity->isOnline());
 
-    const QVariantMap p = profile();
-    const QString name = textOf(p, "full_name").isEmpty() ? texts.clientFallback()
-                                                          : textOf(p, "full_name");
+    const ClientProfile p = profile();
+    const QString name = p.fullName.isEmpty() ? texts.clientFallback() : p.fullName;
     m_welcome->setText(l10n.core().welcomeMr(name));
-    const QVariantMap info = m_env.auth && m_env.auth->clientAccountantInfo()
-                                 ? *m_env.auth->clientAccountantInfo()
-                                 : QVariantMap();
-    const auto shown = [&](const char *key, bool phone) {
-        const QString v = textOf(info, key).trimmed();
-        if (v.isEmpty())
+    const ClientAccountantInfo info = m_env.auth && m_env.auth->clientAccountantInfo()
+                                          ? *m_env.auth->clientAccountantInfo()
+                                          : ClientAccountantInfo();
+    const auto shown = [&](const QString &value, bool phone) {
+        if (value.trimmed().isEmpty())
             return texts.notRecorded();
-        return BidiText::withTypedRuns(
-            fix(phone ? digits(textOf(info, key), l10n.localeName()) : textOf(info, key)));
+        return BidiText::withTypedRuns(fix(phone ? digits(value, l10n.localeName()) : value));
     };
-    m_infoValues[0]->setText(shown("shop_name", false));
-    m_infoValues[1]->setText(shown("phone_number", true));
-    m_infoValues[2]->setText(shown("address", false));
+    m_infoValues[0]->setText(shown(info.shopName, false));
+    m_infoValues[1]->setText(shown(info.phoneNumber, true));
+    m_infoValues[2]->setText(shown(info.address, false));
 
-    m_drawer->setClient(textOf(p, "full_name").isEmpty() ? QStringLiteral("مشتری")
-                                                         : textOf(p, "full_name"),
-                        textOf(p, "phone_number"));
+    m_drawer->setClient(p.fullName.isEmpty() ? QStringLiteral("مشتری") : p.fullName,
+                        p.phoneNumber);
     m_drawer->setDarkTheme(m_env.theme && m_env.theme->themeMode() == ThemeMode::dark);
 
     // The service's list is read once a refresh; the cards and the figures share the rows.
@@ -577,15 +567,13 @@ void ClientDashboardScreen::navigateToPendingTransactions()
 
 void ClientDashboardScreen::openList(bool pendingOnly)
 {
-    const QVariantMap p = profile();
+    const ClientProfile p = profile();
     ClientTransactionsListScreen::Arguments args;
     args.title = pendingOnly ? QStringLiteral("معاملات در انتظار") : QStringLiteral("تمام معاملات");
     args.rows = pendingOnly ? pendingTransactions() : displayRows();
-    args.clientName = textOf(p, "full_name").isEmpty() ? QStringLiteral("مشتری")
-                                                       : textOf(p, "full_name");
-    args.clientFatherName = textOf(p, "father_name");
-    args.clientPhone = textOf(p, "phone_number").isEmpty() ? QStringLiteral("ثبت نشده است")
-                                                           : textOf(p, "phone_number");
+    args.clientName = p.fullName.isEmpty() ? QStringLiteral("مشتری") : p.fullName;
+    args.clientFatherName = p.fatherName;
+    args.clientPhone = p.phoneNumber.isEmpty() ? QStringLiteral("ثبت نشده است") : p.phoneNumber;
     args.exportPdf = m_env.exportPdf;
     auto *list = new ClientTransactionsListScreen(std::move(args), m_env.auth);
     if (PageStack *navigator = PageStack::of(this, PageStack::Reach::window)) {

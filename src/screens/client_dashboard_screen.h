@@ -5,9 +5,9 @@
 #pragma once
 
 #include "documents/client_report_pdf.h"
+#include "models/client_profile.h"
 #include "models/statement_summary.h"
 
-#include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -86,7 +86,7 @@ private:
     void showUrlError(const QString &label);
     void openList(bool pendingOnly);
     QCoro::Task<void> confirmSignOut();
-    QVariantMap profile() const;
+    ClientProfile profile() const;
 
     Environment m_env;
     RealtimeNotificationService *m_realtime = nullptr; // a child of the screen

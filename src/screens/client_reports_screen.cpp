@@ -78,12 +78,6 @@ QString fix(const QString &text)
     return ListTextHelpers::fixPersianText(text);
 }
 
-QString textOf(const QVariantMap &map, const char *key)
-{
-    const QVariant value = map.value(QLatin1String(key));
-    return value.isNull() || !value.isValid() ? QString() : value.toString();
-}
-
 QString scopeName(AccountingPeriodScope scope)
 {
     return wireName(scope);
@@ -917,10 +911,10 @@ void ClientReportsScreen::openList(bool pendingOnly)
     args.accountantName = p.carriesFullName() ? p.fullName : texts.accountantFallback();
     if (m_auth && m_auth->clientAccountantInfo()) {
         // A signed-in client's accountant, as the service told it.
-        const QVariantMap &info = *m_auth->clientAccountantInfo();
-        args.accountantAddress = textOf(info, "address");
-        args.accountantPhone = textOf(info, "phone_number");
-        args.shopName = textOf(info, "shop_name");
+        const ClientAccountantInfo &info = *m_auth->clientAccountantInfo();
+        args.accountantAddress = info.address;
+        args.accountantPhone = info.phoneNumber;
+        args.shopName = info.shopName;
     } else {
         args.accountantAddress = p.address;
         args.accountantPhone = p.phoneNumber;

@@ -8,6 +8,7 @@
 #include "documents/client_report_pdf.h"
 #include "documents/receipt_image_service.h"
 #include "models/accountant_profile.h"
+#include "models/client_accountant_info.h"
 #include "providers/client_statement_state.h"
 
 #include <QPointer>

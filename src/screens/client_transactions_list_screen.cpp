@@ -44,12 +44,6 @@ QString fix(const QString &text)
     return ListTextHelpers::fixPersianText(text);
 }
 
-QString textOf(const QVariantMap &map, const char *key)
-{
-    const QVariant v = map.value(QLatin1String(key));
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
 } // namespace
 
 ClientTransactionsListScreen::ClientTransactionsListScreen(Arguments arguments,
@@ -193,10 +187,9 @@ QCoro::Task<void> ClientTransactionsListScreen::exportPdf()
                              QStringLiteral("اطلاعات صرافی بارگذاری نشده است"), QString(), 4000);
         co_return;
     }
-    const QVariantMap info = *m_auth->clientAccountantInfo();
-    const auto orText = [&info](const char *key, const QString &fallback) {
-        const QString v = textOf(info, key).trimmed();
-        return v.isEmpty() ? fallback : textOf(info, key);
+    const ClientAccountantInfo info = *m_auth->clientAccountantInfo();
+    const auto orText = [](const QString &value, const QString &fallback) {
+        return value.trimmed().isEmpty() ? fallback : value;
     };
     const QString notRecorded = QStringLiteral("ثبت نشده است");
     const auto solar = [](const std::optional<QDateTime> &d) -> std::optional<QString> {
@@ -204,14 +197,14 @@ QCoro::Task<void> ClientTransactionsListScreen::exportPdf()
     };
     ClientReportPdfRequest request;
     request.rows = m_visibleRows;
-    request.accountantName = orText("full_name", QStringLiteral("صراف"));
-    request.accountantAddress = orText("address", notRecorded);
-    request.accountantPhone = orText("phone_number", notRecorded);
+    request.accountantName = orText(info.fullName, QStringLiteral("صراف"));
+    request.accountantAddress = orText(info.address, notRecorded);
+    request.accountantPhone = orText(info.phoneNumber, notRecorded);
     request.clientName = m_args.clientName;
     request.clientPhone = m_args.clientPhone;
     request.clientFatherName = m_args.clientFatherName;
     request.endDate = solar(m_end);
-    request.shopName = orText("shop_name", notRecorded);
+    request.shopName = orText(info.shopName, notRecorded);
     request.startDate = solar(m_start);
     QString failure;
     try {

@@ -106,6 +106,8 @@ class tst_AuthProvider : public QObject
         QVERIFY(!auth.token());
         QVERIFY(!auth.profile());
         QVERIFY(!auth.accountant());
+        QVERIFY(!auth.client());
+        QVERIFY(!auth.clientAccountantInfo());
         QVERIFY(!auth.userType());
         QVERIFY(!m_keys->entries.contains(kTokenKey));
         for (const char *key : {"token", "userType", "accountant", "client"})
@@ -221,9 +223,15 @@ private Q_SLOTS:
         }
         if (home == HomeDestination::signIn || client)
             QVERIFY(!auth->accountant());
+        QCOMPARE(auth->client().has_value(), client);
         if (client) {
+            // The client's record and the accountant's business, each read from what was kept
+            // or fetched.
+            QCOMPARE(auth->client()->id, PortalId::of(account));
+            QCOMPARE(auth->client()->fullName, QString("Test Client"));
             QVERIFY(auth->clientAccountantInfo());
-            QCOMPARE(auth->clientAccountantInfo()->value("id").toString(), accountant);
+            QCOMPARE(auth->clientAccountantInfo()->phoneNumber, kPhone);
+            QCOMPARE(auth->clientAccountantInfo()->fullName, QString("Test Accountant"));
         }
     }
 
@@ -551,7 +559,7 @@ private Q_SLOTS:
     void clientSignIn()
     {
         const QString accountant = m_service->addAccountant(kPhone, kPassword);
-        m_service->addClient("VM001234567890", "pw", accountant);
+        const QString client = m_service->addClient("VM001234567890", "pw", accountant);
         plantEnrollment();
         auto auth = restoredAuth();
         QSignalSpy changed(auth.get(), &AuthProvider::changed);
@@ -567,7 +575,8 @@ private Q_SLOTS:
                  QVariant("VM001234567890"));
         QCOMPARE(auth->homeDestination(), HomeDestination::clientHome);
         QVERIFY(!auth->accountant());
-        QCOMPARE(auth->clientAccountantInfo()->value("id").toString(), accountant);
+        QCOMPARE(auth->client()->id, PortalId::of(client));
+        QCOMPARE(auth->clientAccountantInfo()->phoneNumber, kPhone);
         QCOMPARE(m_prefs->string("userType"), QString("client"));
         QVERIFY(AuthProvider::readStoredProfile(*m_prefs, "client"));
         QVERIFY(!enrollmentLeft());

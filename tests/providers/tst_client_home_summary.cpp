@@ -1,5 +1,6 @@
 // The client home's own figures: the summary of the client's confirmed records, the display
 // rows, the activity test and the amount texts.
+#include "models/client_profile.h"
 #include "providers/client_home_summary.h"
 #include "support/keyed_statement_row.h"
 #include "support/keyed_summary.h"
@@ -29,9 +30,17 @@ QVariantMap record(const QVariantMap &changes)
     return r;
 }
 
+// The rows of the service's records, read as the portal's holder reads them, for the client
+// "me".
+QList<StatementRow> rowsOf(const QVariantList &records, const QString &locale)
+{
+    return formatRows(ClientPortalTransaction::readList(records), PortalId{QStringLiteral("me")},
+                      locale);
+}
+
 StatementSummary summaryOf(const QVariantList &records)
 {
-    return summarize(formatRows(records, QVariant("me"), "fa"));
+    return summarize(rowsOf(records, "fa"));
 }
 
 } // namespace
@@ -83,7 +92,7 @@ private Q_SLOTS:
 
     void noListGivesZeros()
     {
-        QVERIFY(formatRows(std::nullopt, "me", "en").isEmpty());
+        QVERIFY(formatRows(std::nullopt, PortalId{QStringLiteral("me")}, "en").isEmpty());
         QCOMPARE(summarize({}), StatementSummary());
     }
 
@@ -152,7 +161,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, changes);
         QFETCH(QString, locale);
         QFETCH(QVariantMap, expected);
-        const QList<StatementRow> list = formatRows(QVariantList{record(changes)}, "me", locale);
+        const QList<StatementRow> list = rowsOf(QVariantList{record(changes)}, locale);
         QCOMPARE(list.size(), 1);
         // The home's rows carry no stored row.
         QVERIFY(!list.first().stored);
@@ -161,11 +170,43 @@ private Q_SLOTS:
             QCOMPARE(shown.value(it.key()), it.value());
     }
 
+    // The client's side of a record is found by the signed-in profile's "id" as sent: a text
+    // never matches a number, a number matches the same value, a record's id of another kind
+    // is read as its text, and a profile id of another kind matches nothing.
+    void clientSideByTheProfileId_data()
+    {
+        QTest::addColumn<QVariantMap>("profile");
+        QTest::addColumn<QVariant>("senderId");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("same text") << QVariantMap{{"id", "7"}} << QVariant("7") << true;
+        QTest::newRow("text and number") << QVariantMap{{"id", "7"}} << QVariant(7) << false;
+        QTest::newRow("number and text") << QVariantMap{{"id", 7}} << QVariant("7") << false;
+        QTest::newRow("integer and real") << QVariantMap{{"id", 7}} << QVariant(7.0) << true;
+        QTest::newRow("null id") << QVariantMap{{"id", QVariant()}} << QVariant() << false;
+        QTest::newRow("no id") << QVariantMap{} << QVariant("") << false;
+        QTest::newRow("record's flag read as text")
+            << QVariantMap{{"id", "true"}} << QVariant(true) << true;
+        QTest::newRow("profile's flag matches nothing")
+            << QVariantMap{{"id", true}} << QVariant(true) << false;
+    }
+    void clientSideByTheProfileId()
+    {
+        QFETCH(QVariantMap, profile);
+        QFETCH(QVariant, senderId);
+        QFETCH(bool, sent);
+        const QList<StatementRow> list =
+            formatRows(ClientPortalTransaction::readList({record({{"sender_id", senderId}})}),
+                       ClientProfile::fromJson(profile).id, "en");
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().isSent, sent);
+        QCOMPARE(keyedSummary(summarize(list)).value("total_deposits_afghani").toDouble(),
+                 sent ? 100.0 : 0.0);
+    }
+
     // A list entry that is no object still gives a row, of unknowns, and counts nowhere.
     void entryThatIsNoObject()
     {
-        const QList<StatementRow> list =
-            formatRows(QVariantList{QVariant("x"), record({})}, "me", "fa");
+        const QList<StatementRow> list = rowsOf(QVariantList{QVariant("x"), record({})}, "fa");
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.first().id, "unknown");
         QCOMPARE(list.first().type, "نامشخص");

@@ -39,7 +39,8 @@ QVariantMap record(const QString &id, const QVariantMap &changes = {})
 
 QList<StatementRow> displayRows(const QVariantList &records)
 {
-    return ClientHomeSummary::formatRows(records, kMe, QStringLiteral("en_US"));
+    return ClientHomeSummary::formatRows(ClientPortalTransaction::readList(records), PortalId{kMe},
+                                         QStringLiteral("en_US"));
 }
 
 } // namespace
