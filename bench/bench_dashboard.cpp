@@ -35,6 +35,7 @@
 #include "raw_balances.h"
 #include "seeding.h"
 #include "support/test_database.h"
+#include "utils/app_fonts.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
 #include "utils/uuid.h"
@@ -222,6 +223,10 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     PermissionProvider permissions;
     permissions.updatePermissions({{"status", "active"}, {"access_level", "full"}});
     AccountantProvider accountant;
+    // The bundled faces are registered before the window is built, as the application does:
+    // without them every text is set in whatever the system's font list gives for a family it
+    // does not hold.
+    AppFonts::registerBundled();
 
     // From here on as the application does it: the database opens on the first load.
     QElapsedTimer clock;
