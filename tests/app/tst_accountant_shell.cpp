@@ -432,7 +432,8 @@ private Q_SLOTS:
                 QCOMPARE(entry.phoneNumber().value_or(QString()), QStringLiteral("0700000002"));
                 QCOMPARE(entry.dollar(), -40.0);
             }
-            QVERIFY(screen->findChild<QWidget *>(QStringLiteral("one-glance-card-") + entry.id()));
+            // The list is rebuilt on the turn after the state changes.
+            QTRY_VERIFY(screen->findChild<QWidget *>(QStringLiteral("one-glance-card-") + entry.id()));
         }
         m_window.reset();
     }
