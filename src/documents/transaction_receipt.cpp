@@ -53,17 +53,7 @@ QString formatSignedReceiptAmount(double value)
 
 double toDouble(const QVariant &value)
 {
-    const int type = value.typeId();
-    if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong ||
-        type == QMetaType::Float || type == QMetaType::UInt || type == QMetaType::ULongLong)
-        return value.toDouble();
-    QString text =
-        PersianNumberUtils::convertToEnglishDigits(value.isNull() ? QString() : value.toString());
-    text.remove(QLatin1Char(','));
-    text.remove(QChar(0x066C));
-    bool ok = false;
-    const double parsed = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
+    return ClientBalanceRow::receiptAmount(value);
 }
 
 QString receiptValue(const QVariant &value, const QString &fallback)

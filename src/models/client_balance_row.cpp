@@ -3,11 +3,9 @@
 #include "utils/persian_number_utils.h"
 #include "utils/value_readers.h"
 
-namespace {
+#include <cmath>
 
-// A net as the receipts read it: a number as it is; anything else as text with Persian digits
-// made ASCII and every "," and "٬" dropped, parsed as a real; nothing or no number gives 0.
-double receiptNet(const QVariant &value)
+double ClientBalanceRow::receiptAmount(const QVariant &value)
 {
     if (ValueReaders::isNumber(value))
         return value.toDouble();
@@ -17,16 +15,14 @@ double receiptNet(const QVariant &value)
     text.remove(QChar(0x066C));
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
-    return ok ? d : 0;
+    return ok && std::isfinite(d) ? d : 0;
 }
-
-} // namespace
 
 ClientBalanceRow ClientBalanceRow::fromSummary(const QString &clientId, const QVariantMap &summary)
 {
     ClientBalanceRow row;
     row.clientId = clientId;
     for (Currency currency : enumValues<Currency>())
-        row.nets[std::size_t(currency)] = receiptNet(summary.value(currencyBalanceKey(currency)));
+        row.nets[std::size_t(currency)] = receiptAmount(summary.value(currencyBalanceKey(currency)));
     return row;
 }

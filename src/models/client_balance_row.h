@@ -27,4 +27,7 @@ struct ClientBalanceRow
     // read as every receipt prints them: a number as it is; a text with Persian digits and
     // "," or "٬" groups read as a real; a net that is missing or no number counts 0.
     static ClientBalanceRow fromSummary(const QString &clientId, const QVariantMap &summary);
+    // One amount as the receipts read it: a number as it is; anything else as text with Persian
+    // digits made ASCII and every "," and "٬" dropped, parsed as a finite real; else 0.
+    static double receiptAmount(const QVariant &value);
 };
