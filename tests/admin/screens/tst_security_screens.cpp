@@ -241,7 +241,8 @@ private Q_SLOTS:
             QStringList(AppMessage::shownText(screen)) + AppMessage::queuedTexts(screen);
         QVERIFY(!said.contains("down"));
         QVERIFY(!said.contains("اطلاعات به‌روزرسانی شد"));
-        QVERIFY(screen->findChild<QWidget *>("securityLoadError")->isVisible());
+        // The page applies the holder's last change on the next turn, after the refresh has ended.
+        QTRY_VERIFY(screen->findChild<QWidget *>("securityLoadError")->isVisible());
         m_service->clearRoutes();
         awaitTask(screen->refreshData());
         QVERIFY((QStringList(AppMessage::shownText(screen)) + AppMessage::queuedTexts(screen))
