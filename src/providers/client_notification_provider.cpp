@@ -2,6 +2,7 @@
 
 #include "net/notification_api_service.h"
 #include "providers/client_provider.h"
+#include "providers/notification_screen_rules.h"
 
 ClientNotificationProvider::ClientNotificationProvider(QObject *parent) : QObject(parent) {}
 
@@ -21,10 +22,9 @@ int ClientNotificationProvider::totalUnreadCount() const
     int total = m_unreadCount;
     if (!m_clientProvider)
         return total;
+    // The list's rule: a mark the list shows unread (a text "true", a number) counts here too.
     for (const QVariant &item : m_clientProvider->notifications()) {
-        const QVariant read = item.toMap().value(QStringLiteral("is_read"));
-        if (!read.isValid() || read.isNull() ||
-            (read.typeId() == QMetaType::Bool && !read.toBool()))
+        if (!NotificationRules::TransactionNotice::isReadMark(item.toMap().value(QStringLiteral("is_read"))))
             ++total;
     }
     return total;

@@ -138,12 +138,16 @@ std::optional<TransactionNotice> TransactionNotice::fromJson(const QVariantMap &
     if (!notice.createdAt.isValid())
         return std::nullopt;
     notice.notificationType = text("notification_type");
-    const QVariant read = json.value(QStringLiteral("is_read"));
-    notice.isRead = read.typeId() == QMetaType::Bool && read.toBool();
+    notice.isRead = isReadMark(json.value(QStringLiteral("is_read")));
     notice.accountantName = text("accountant_name");
     notice.shopName = text("shop_name");
     notice.transactionType = text("transaction_type");
     return notice;
+}
+
+bool TransactionNotice::isReadMark(const QVariant &isRead)
+{
+    return isRead.typeId() == QMetaType::Bool && isRead.toBool();
 }
 
 QList<ClientEntry> mergedClientList(const QList<TransactionNotice> &transactions,

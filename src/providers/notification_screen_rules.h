@@ -81,6 +81,9 @@ struct TransactionNotice
 
     // Nothing for an entry without a text id, a title, a message or a readable "created_at".
     static std::optional<TransactionNotice> fromJson(const QVariantMap &json);
+    // Only the flag true marks an entry read: missing, null and any other value leave it unread.
+    // The list and the badges count by this one rule.
+    static bool isReadMark(const QVariant &isRead);
 
     bool operator==(const TransactionNotice &) const = default;
 };

@@ -7,6 +7,7 @@
 #include "providers/client_notification_provider.h"
 #include "providers/client_provider.h"
 #include "providers/notification_preferences_provider.h"
+#include "providers/notification_screen_rules.h"
 #include "security/secure_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_secure_storage_backend.h"
@@ -145,6 +146,46 @@ private Q_SLOTS:
         QCOMPARE(provider.transactions().has_value(), transactionsKept);
         if (transactionsKept)
             QCOMPARE(provider.transactions()->size(), 1);
+    }
+
+    // The client's badge counts a transaction notice unread exactly when the list shows it unread:
+    // only the flag true is a read mark, whatever else the service sends.
+    void badgeAndListReadTheSameMark_data()
+    {
+        QTest::addColumn<QVariant>("mark");
+        QTest::addColumn<bool>("unread");
+        QTest::newRow("true") << QVariant(true) << false;
+        QTest::newRow("false") << QVariant(false) << true;
+        QTest::newRow("missing") << QVariant() << true;
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << true;
+        QTest::newRow("text true") << QVariant(QStringLiteral("true")) << true;
+        QTest::newRow("number 1") << QVariant(1) << true;
+        QTest::newRow("number 0") << QVariant(0) << true;
+    }
+
+    void badgeAndListReadTheSameMark()
+    {
+        QFETCH(QVariant, mark);
+        QFETCH(bool, unread);
+        QVariantMap notice{{"id", "n1"},
+                           {"title", "Deposit"},
+                           {"message", "A deposit was recorded."},
+                           {"created_at", "2026-12-14T08:00:00Z"}};
+        if (mark.isValid())
+            notice.insert("is_read", mark);
+        m_service->on("GET", "/api/transaction-notifications/client/transaction-notifications",
+                      FakeReply::json(QVariantMap{{"success", true},
+                                                  {"data", QVariantMap{{"notifications",
+                                                                        QVariantList{notice}}}}}));
+        ClientProvider provider;
+        awaitTask(provider.fetchTransactionNotifications());
+        QCOMPARE(provider.notifications().size(), 1);
+        const auto shown = NotificationRules::TransactionNotice::fromJson(provider.notifications().constFirst().toMap());
+        QVERIFY(shown);
+        QCOMPARE(!shown->isRead, unread);
+        ClientNotificationProvider counts;
+        counts.setClientProvider(&provider);
+        QCOMPARE(counts.totalUnreadCount(), unread ? 1 : 0);
     }
 
     void markTransactionNotificationRead()
