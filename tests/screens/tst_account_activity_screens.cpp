@@ -32,6 +32,8 @@
 #include <QTimeZone>
 #include <QToolButton>
 
+#include <algorithm>
+
 // The screens talk to the test service over real sockets: in a full parallel run an answer can
 // take longer than QTRY's default five seconds.
 constexpr int kBusyMachineMs = 30000;
@@ -69,9 +71,27 @@ class tst_AccountActivityScreens : public QObject
         }
         return out;
     }
+    // A layout shows the widgets a rebuild adds to it on the next turn: while one of the named
+    // widgets is still waiting for that (hidden, though neither it nor a parent was hidden), the
+    // events are processed again, so a rebuild on the last turn is not taken for an empty page.
     template <typename T> static QList<T *> visible(QWidget *root, const QString &name)
     {
+        const auto waitingToShow = [root](QWidget *w) {
+            if (!w->isHidden())
+                return false;
+            for (; w && w != root; w = w->parentWidget()) {
+                if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    return false;
+            }
+            return true;
+        };
+        const auto anyWaiting = [&] {
+            const QList<T *> named = root->findChildren<T *>(name);
+            return std::any_of(named.cbegin(), named.cend(), waitingToShow);
+        };
         QCoreApplication::processEvents();
+        for (int turn = 0; turn < 10 && anyWaiting(); ++turn)
+            QCoreApplication::processEvents();
         QList<T *> out;
         for (T *w : root->findChildren<T *>(name)) {
             if (w->isVisibleTo(root))
