@@ -23,8 +23,9 @@ int ClientNotificationProvider::totalUnreadCount() const
     if (!m_clientProvider)
         return total;
     // The list's rule: a mark the list shows unread (a text "true", a number) counts here too.
+    using NotificationRules::TransactionNotice;
     for (const QVariant &item : m_clientProvider->notifications()) {
-        if (!NotificationRules::TransactionNotice::isReadMark(item.toMap().value(QStringLiteral("is_read"))))
+        if (!TransactionNotice::isReadMark(item.toMap().value(QStringLiteral("is_read"))))
             ++total;
     }
     return total;
