@@ -180,7 +180,8 @@ private Q_SLOTS:
         ClientProvider provider;
         awaitTask(provider.fetchTransactionNotifications());
         QCOMPARE(provider.notifications().size(), 1);
-        const auto shown = NotificationRules::TransactionNotice::fromJson(provider.notifications().constFirst().toMap());
+        const auto shown = NotificationRules::TransactionNotice::fromJson(
+            provider.notifications().constFirst().toMap());
         QVERIFY(shown);
         QCOMPARE(!shown->isRead, unread);
         ClientNotificationProvider counts;
