@@ -272,10 +272,17 @@ void AccountantDashboardOverview::refresh()
 
 // Polishes and lays out a view that is out of sight, so that its styles, fonts and texts are
 // ready when it shows.
-void AccountantDashboardOverview::measure(QWidget *content)
+void AccountantDashboardOverview::measure(QWidget *content, const std::function<bool()> &goOn)
 {
+    const auto paused = [&goOn] { return goOn && !goOn(); };
+    if (paused())
+        return;
     content->resize(width(), content->sizeHint().height());
+    if (paused())
+        return;
     content->ensurePolished();
+    if (paused())
+        return;
     if (QLayout *column = content->layout())
         column->activate();
 }
@@ -371,16 +378,29 @@ void AccountantDashboardOverview::replaceView(const QString &view)
     layout()->addWidget(m_content);
 }
 
+namespace {
+
+// Hands this thread the answers of the reads that have come back meanwhile: a finished job's
+// call-out, and the queued resumption of those who waited for a shared step (the database's
+// open) that it ended. A chain of the two is taken whole.
+void takeReadAnswers()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    }
+}
+
+} // namespace
+
 // While the ledger is read, the figures' view is built, filled and measured out of sight, so
 // that the figures need only their own texts when they come: the window thread is mostly idle
 // then, and the widgets, styles and fonts of a whole view cost more than the figures' reads at
 // a hundred thousand rows. The reads come back to this thread between their steps: their
-// answers are taken between the parts of the work, so the next step is not kept waiting.
+// answers are taken between the sections and the steps of the work, so the next read (the
+// first after the database has opened, above all) is not kept waiting for the whole view.
 void AccountantDashboardOverview::prepareFigures()
 {
-    const auto letTheReadsGoOn = [] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
-    };
     if (m_view != QLatin1String("dashboard-loading") || !isVisible())
         return;
     const QWidget *top = window();
@@ -390,23 +410,35 @@ void AccountantDashboardOverview::prepareFigures()
     if (m_prepared && m_prepared->view == view)
         return;
     dropPrepared();
+    // An answer may end the loading view (a view is then built for it) or close the page.
+    const QPointer<AccountantDashboardOverview> self(this);
+    const auto stillLoading = [&] {
+        return self && m_view == QLatin1String("dashboard-loading") && isVisible();
+    };
+    const auto letTheReadsGoOn = [&] {
+        takeReadAnswers();
+        return stillLoading();
+    };
+    auto parts = std::make_unique<Parts>();
+    QWidget *built = buildView(view, *parts, letTheReadsGoOn);
+    if (!built)
+        return;
     auto prepared = std::make_unique<Prepared>();
     prepared->view = view;
-    prepared->parts = std::make_unique<Parts>();
-    prepared->content = buildView(view, *prepared->parts);
+    prepared->parts = std::move(parts);
+    prepared->content = built;
     prepared->content->hide();
     const QPointer<QWidget> content = prepared->content;
     m_prepared = std::move(prepared);
-    // An answer may end the loading view and take this view, or close the page.
-    const QPointer<AccountantDashboardOverview> self(this);
     const auto stillPrepared = [&] { return self && m_prepared && m_prepared->content == content; };
     letTheReadsGoOn();
     if (!stillPrepared())
         return;
     applyChanged(*m_prepared->parts, false);
-    letTheReadsGoOn();
-    if (stillPrepared())
-        measure(content);
+    measure(content, [&] {
+        takeReadAnswers();
+        return stillPrepared();
+    });
 }
 
 void AccountantDashboardOverview::dropPrepared()
@@ -417,7 +449,8 @@ void AccountantDashboardOverview::dropPrepared()
 }
 
 // A view of its kind, with its parts noted in parts; not yet in the overview's layout.
-QWidget *AccountantDashboardOverview::buildView(const QString &view, Parts &parts)
+QWidget *AccountantDashboardOverview::buildView(const QString &view, Parts &parts,
+                                                const std::function<bool()> &goOn)
 {
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
@@ -447,12 +480,19 @@ QWidget *AccountantDashboardOverview::buildView(const QString &view, Parts &part
     auto *shown = new QWidget(content);
     shown->setObjectName(view);
     column->addWidget(shown);
-    buildLayout(shown, view == QLatin1String("dashboard-desktop"), parts);
+    // A stop may come from the page being closed: the content goes with it then.
+    const QPointer<QWidget> guard(content);
+    if (!buildLayout(shown, view == QLatin1String("dashboard-desktop"), parts, goOn)) {
+        if (guard)
+            guard->deleteLater();
+        return nullptr;
+    }
     parts.laidOut = true;
     return content;
 }
 
-void AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop, Parts &p)
+bool AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop, Parts &p,
+                                              const std::function<bool()> &goOn)
 {
     const auto chooseHero = [this](const QString &currency) { setHeroCurrency(currency); };
     const auto chooseSafe = [this](const QString &currency) { setSafeCurrency(currency); };
@@ -465,43 +505,64 @@ void AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop, Parts
     const auto openRanking = [this] {
         run(m_showCreditors ? &Inputs::onOpenCreditors : &Inputs::onOpenDebtors);
     };
+    // Nothing of this overview may be touched once goOn says stop: it may be gone.
+    const auto paused = [&goOn] { return goOn && !goOn(); };
     auto *viewColumn = new QVBoxLayout(view);
     viewColumn->setContentsMargins(0, 0, 0, 0);
     if (desktop) {
         viewColumn->setSpacing(24);
         viewColumn->addWidget(p.greeting = new DashboardGreeting(view, true));
         auto *columns = new QHBoxLayout;
+        viewColumn->addLayout(columns);
         columns->setSpacing(16);
         auto *financial = new QWidget(view);
         financial->setObjectName(QStringLiteral("dashboard-financial-column"));
         auto *left = new QVBoxLayout(financial);
         left->setContentsMargins(0, 0, 0, 0);
         left->setSpacing(24);
-        left->addWidget(p.hero = new DashboardHero(view, chooseHero));
-        left->addWidget(p.safe = new DashboardSafeOverview(view, chooseSafe, openSafe));
-        left->addWidget(p.recent = new DashboardRecentTransactions(
-                            view, [this] { run(&Inputs::onOpenTransactions); }),
-                        1);
         auto *insight = new QWidget(view);
         insight->setObjectName(QStringLiteral("dashboard-insight-column"));
         auto *right = new QVBoxLayout(insight);
         right->setContentsMargins(0, 0, 0, 0);
         right->setSpacing(24);
-        right->addLayout(p.metrics = new DashboardMetricRow(view, false, openPending));
-        right->addWidget(p.quickAccess = new DashboardQuickAccess(view, opens));
-        right->addWidget(p.ranking = new DashboardTopBalances(view, 7, chooseRanking, openRanking), 1);
         columns->addWidget(financial, 13);
         columns->addWidget(insight, 8);
-        viewColumn->addLayout(columns);
-    } else {
-        viewColumn->setSpacing(16);
-        viewColumn->addWidget(p.greeting = new DashboardGreeting(view, false));
-        viewColumn->addWidget(p.hero = new DashboardHero(view, chooseHero));
-        viewColumn->addWidget(p.safe = new DashboardSafeOverview(view, chooseSafe, openSafe));
-        p.todaysSummary = sectionTitle(view);
-        viewColumn->addWidget(p.todaysSummary);
-        viewColumn->addLayout(p.metrics = new DashboardMetricRow(view, true, openPending));
-        viewColumn->addWidget(p.quickAccess = new DashboardQuickAccess(view, opens));
-        viewColumn->addWidget(p.ranking = new DashboardTopBalances(view, 5, chooseRanking, openRanking));
+        if (paused())
+            return false;
+        left->addWidget(p.hero = new DashboardHero(view, chooseHero));
+        if (paused())
+            return false;
+        left->addWidget(p.safe = new DashboardSafeOverview(view, chooseSafe, openSafe));
+        if (paused())
+            return false;
+        left->addWidget(p.recent = new DashboardRecentTransactions(
+                            view, [this] { run(&Inputs::onOpenTransactions); }),
+                        1);
+        if (paused())
+            return false;
+        right->addLayout(p.metrics = new DashboardMetricRow(view, false, openPending));
+        right->addWidget(p.quickAccess = new DashboardQuickAccess(view, opens));
+        if (paused())
+            return false;
+        right->addWidget(p.ranking = new DashboardTopBalances(view, 7, chooseRanking, openRanking), 1);
+        return true;
     }
+    viewColumn->setSpacing(16);
+    viewColumn->addWidget(p.greeting = new DashboardGreeting(view, false));
+    if (paused())
+        return false;
+    viewColumn->addWidget(p.hero = new DashboardHero(view, chooseHero));
+    if (paused())
+        return false;
+    viewColumn->addWidget(p.safe = new DashboardSafeOverview(view, chooseSafe, openSafe));
+    if (paused())
+        return false;
+    p.todaysSummary = sectionTitle(view);
+    viewColumn->addWidget(p.todaysSummary);
+    viewColumn->addLayout(p.metrics = new DashboardMetricRow(view, true, openPending));
+    viewColumn->addWidget(p.quickAccess = new DashboardQuickAccess(view, opens));
+    if (paused())
+        return false;
+    viewColumn->addWidget(p.ranking = new DashboardTopBalances(view, 5, chooseRanking, openRanking));
+    return true;
 }

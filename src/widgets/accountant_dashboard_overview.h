@@ -98,11 +98,15 @@ private:
     void queueRefresh();
     QString wantedView() const;
     void replaceView(const QString &view);
-    QWidget *buildView(const QString &view, Parts &parts);
-    void buildLayout(QWidget *view, bool desktop, Parts &parts);
+    // goOn, when given, is asked between the sections; false stops the build, and the view is
+    // dropped (nullptr is answered).
+    QWidget *buildView(const QString &view, Parts &parts,
+                       const std::function<bool()> &goOn = {});
+    bool buildLayout(QWidget *view, bool desktop, Parts &parts, const std::function<bool()> &goOn);
     void prepareFigures();
     void dropPrepared();
-    void measure(QWidget *content);
+    // goOn, when given, is asked before each step; false stops (the view may be gone).
+    void measure(QWidget *content, const std::function<bool()> &goOn = {});
     void watchWindow();
     // Calls an action through a copy: it may hand the overview new inputs while it runs.
     void run(std::function<void()> Inputs::*action) const;

@@ -21,6 +21,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMap>
+#include <QFuture>
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -96,6 +99,29 @@ DashboardState::Sources sourcesOf(std::shared_ptr<Ledger> ledger)
                 co_return Reply<QList<Transaction>>::agreed(rows);
             }};
 }
+
+// Calls once when a widget of the given name is first painted.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QString name, std::function<void()> call)
+        : m_name(std::move(name)), m_call(std::move(call))
+    {
+    }
+    bool fired = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!fired && event->type() == QEvent::Paint && watched->objectName() == m_name) {
+            fired = true;
+            m_call();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString m_name;
+    std::function<void()> m_call;
+};
 
 QMap<QString, int> counted(const QSignalSpy &spy)
 {
@@ -346,6 +372,44 @@ private Q_SLOTS:
         drain();
         QCOMPARE(visibleChild(view), prepared.data());
         QCOMPARE(screen->findChildren<QWidget *>(view).size(), 1);
+        QVERIFY(!screen->findChild<QWidget *>("dashboard-loading"));
+        auto *confirmed = qobject_cast<QLabel *>(visibleChild("dashboard-confirmed-today-value"));
+        QVERIFY(confirmed);
+        QCOMPARE(confirmed->text(), QStringLiteral("2"));
+    }
+
+    // The reads' answers are taken between the steps of that build, so none waits for the whole
+    // view: answers that end the loading while it is half built end the build too, and the view
+    // built for them is the only one left, with their figures.
+    void answersTakenWhileTheViewIsBuiltEndThatBuild()
+    {
+        // Every read waits for the loading view's first paint, after which the view is built.
+        QPromise<void> gate;
+        gate.start();
+        const QFuture<void> painted = gate.future();
+        DashboardState::Sources sources = scriptedSources();
+        sources.clientBalances = [painted, read = sources.clientBalances]()
+            -> QCoro::Task<QList<ClientBalanceRow>> {
+            co_await painted;
+            co_return co_await read();
+        };
+        sources.recentTransactions = [painted, read = sources.recentTransactions]()
+            -> QCoro::Task<Reply<QList<Transaction>>> {
+            co_await painted;
+            co_return co_await read();
+        };
+        DashboardState state(std::move(sources), nullptr, &m_port);
+        const auto loads = watchTask(state.reloadAll());
+        PaintWatch opensTheGate(QStringLiteral("dashboard-loading"), [&gate] { gate.finish(); });
+        qApp->installEventFilter(&opensTheGate);
+        DashboardScreen *screen = show({}, &state);
+        qApp->removeEventFilter(&opensTheGate);
+        QVERIFY(screen);
+        settle(loads);
+        drain();
+        QVERIFY(opensTheGate.fired);
+        QVERIFY(visibleChild("dashboard-desktop"));
+        QCOMPARE(screen->findChildren<QWidget *>("dashboard-desktop").size(), 1);
         QVERIFY(!screen->findChild<QWidget *>("dashboard-loading"));
         auto *confirmed = qobject_cast<QLabel *>(visibleChild("dashboard-confirmed-today-value"));
         QVERIFY(confirmed);
