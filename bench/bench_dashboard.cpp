@@ -28,6 +28,7 @@
 #include "ledger/offline_store.h"
 #include "local/device_identity_service.h"
 #include "local/local_database.h"
+#include "local/repos/outbox_repo.h"
 #include "platform/preference_store.h"
 #include "providers/accountant_provider.h"
 #include "providers/dashboard_state.h"
@@ -192,6 +193,47 @@ private:
     std::function<void()> m_done;
 };
 
+// Ends at the first paint pass of a window, once armed, that paints the widget named view: the
+// window's pending layouts are sent before the pass, and the time is noted when the pass has
+// ended.
+class PaintPass : public QObject
+{
+public:
+    PaintPass(QWidget *window, QString view) : m_window(window), m_view(std::move(view)) {}
+    void arm(std::function<void()> done)
+    {
+        m_done = std::move(done);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_done)
+            return false;
+        if (event->type() == QEvent::Paint && watched->objectName() == m_view)
+            m_painted = true;
+        if (event->type() != QEvent::UpdateRequest || watched != m_window || m_inPass)
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_painted = false;
+        m_inPass = true;
+        static_cast<QObject *>(m_window)->event(event);
+        m_inPass = false;
+        if (m_painted) {
+            auto done = std::move(m_done);
+            m_done = nullptr;
+            done();
+        }
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+    QString m_view;
+    std::function<void()> m_done;
+    bool m_painted = false;
+    bool m_inPass = false;
+};
+
 int runBare(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -247,6 +289,8 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     double firstFrameCpu = 0;
     long rssFirst = 0;
     bool reported = false;
+    bool measured = false;
+    PaintPass figuresPaint(&window, QStringLiteral("dashboard-desktop"));
     const auto report = [&] {
         const DashboardState *state = screen->state();
         if (reported || firstFrame < 0 || state->isLoadingOverview() || state->isLoadingRecent() ||
@@ -254,10 +298,15 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
             return;
         reported = true;
         // The home hears this notice after us: the figures reach the screen once it has applied
-        // them, laid them out and painted them.
-        QTimer::singleShot(0, &app, [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            screen->repaint();
+        // them, laid them out and painted them. They are shown when the window's next paint
+        // pass has painted the figures' view; a zero timer, the other way to wait for them,
+        // turns only after every event posted meanwhile (the client count, the loading view's
+        // deletion, a second pass) and would count that work too. Should no pass come first,
+        // the timer lays them out and paints them itself.
+        const auto shown = [&] {
+            if (measured)
+                return;
+            measured = true;
             const double overview = clock.nsecsElapsed() / 1e6;
             const double overviewCpu = cpuMs() - firstFrameCpu;
             const auto *home = screen->findChild<AccountantDashboardOverview *>();
@@ -273,6 +322,14 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
                             firstFrame, overview, overviewCpu, rssFirst, residentKb());
                 app.quit();
             });
+        };
+        figuresPaint.arm(shown);
+        QTimer::singleShot(0, &app, [&, shown] {
+            if (measured)
+                return;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            screen->repaint();
+            shown();
         });
     };
     FirstPaint paint([&] {
@@ -394,6 +451,20 @@ std::optional<Sample> runChild(const QString &program, const QStringList &argume
     return s;
 }
 
+// Whether the cached file's device has pulled from the service (see where it is seeded).
+bool hasPulled(const QString &file)
+{
+    try {
+        std::unique_ptr<Db> db = Db::open(file);
+        db->executeScript(QStringLiteral("PRAGMA key = '") + LocalDatabase::escapeSqlString(kKey) +
+                          QStringLiteral("';"));
+        db->executeScript(QStringLiteral("PRAGMA cipher_page_size = 4096;"));
+        return OutboxRepo(*db).lastServerRevision(kWs) > 0;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -406,7 +477,7 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
     QTemporaryDir keep;
     const QString seedFile = cache.isEmpty() ? keep.filePath("dashboard-seed.db") : cache;
     const bool seeded = QFile::exists(seedFile);
-    if (!seeded || !BenchSeeding::openedSinceSeeding(seedFile, kKey)) {
+    if (!seeded || !BenchSeeding::openedSinceSeeding(seedFile, kKey) || !hasPulled(seedFile)) {
         TestDatabase database;
         PreferenceStore prefs(database.dirs().root() + "/prefs.ini");
         PreferenceStore::setInstance(&prefs);
@@ -427,6 +498,10 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
         TestDatabase::wait(LocalDatabase::open(), 600000);
         // The workspace row holds the signed-in accountant, as on a device signed in before.
         TestDatabase::wait(OfflineStore::workspaceId(), 600000);
+        // A ledger of this size came from the service: the device has pulled before, so the
+        // home does not wait for a first sync (a new device's wait is the sync bench's).
+        auto pulled = [](Db &t) { OutboxRepo(t).saveServerRevision(kWs, kTransactions); };
+        TestDatabase::wait(database.open()->transaction(std::move(pulled)), 600000);
         database.forget();
         QFile::remove(seedFile);
         QFile::copy(database.path(), seedFile);
