@@ -563,6 +563,7 @@ bool AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop, Parts
     viewColumn->addWidget(p.quickAccess = new DashboardQuickAccess(view, opens));
     if (paused())
         return false;
-    viewColumn->addWidget(p.ranking = new DashboardTopBalances(view, 5, chooseRanking, openRanking));
+    viewColumn->addWidget(p.ranking =
+                              new DashboardTopBalances(view, 5, chooseRanking, openRanking));
     return true;
 }

@@ -100,8 +100,7 @@ private:
     void replaceView(const QString &view);
     // goOn, when given, is asked between the sections; false stops the build, and the view is
     // dropped (nullptr is answered).
-    QWidget *buildView(const QString &view, Parts &parts,
-                       const std::function<bool()> &goOn = {});
+    QWidget *buildView(const QString &view, Parts &parts, const std::function<bool()> &goOn = {});
     bool buildLayout(QWidget *view, bool desktop, Parts &parts, const std::function<bool()> &goOn);
     void prepareFigures();
     void dropPrepared();

@@ -19,15 +19,15 @@
 #include "widgets/app_theme_applier.h"
 
 #include <QAbstractButton>
+#include <QFuture>
 #include <QLabel>
 #include <QMap>
-#include <QFuture>
 #include <QPromise>
-#include <qcoro/qcorofuture.h>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -391,12 +391,14 @@ private Q_SLOTS:
         sources.clientBalances = [painted, read = sources.clientBalances]()
             -> QCoro::Task<QList<ClientBalanceRow>> {
             co_await painted;
-            co_return co_await read();
+            QCoro::Task<QList<ClientBalanceRow>> reading = read();
+            co_return co_await std::move(reading);
         };
         sources.recentTransactions = [painted, read = sources.recentTransactions]()
             -> QCoro::Task<Reply<QList<Transaction>>> {
             co_await painted;
-            co_return co_await read();
+            QCoro::Task<Reply<QList<Transaction>>> reading = read();
+            co_return co_await std::move(reading);
         };
         DashboardState state(std::move(sources), nullptr, &m_port);
         const auto loads = watchTask(state.reloadAll());
