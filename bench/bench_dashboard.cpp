@@ -455,11 +455,7 @@ std::optional<Sample> runChild(const QString &program, const QStringList &argume
 bool hasPulled(const QString &file)
 {
     try {
-        std::unique_ptr<Db> db = Db::open(file);
-        db->executeScript(QStringLiteral("PRAGMA key = '") + LocalDatabase::escapeSqlString(kKey) +
-                          QStringLiteral("';"));
-        db->executeScript(QStringLiteral("PRAGMA cipher_page_size = 4096;"));
-        return OutboxRepo(*db).lastServerRevision(kWs) > 0;
+        return OutboxRepo(*BenchSeeding::openKeyed(file, kKey)).lastServerRevision(kWs) > 0;
     } catch (const std::exception &) {
         return false;
     }

@@ -35,6 +35,17 @@ inline QStringList currentIndexes(Db &db)
     return names;
 }
 
+// A cached seeded file, keyed as the ledger's open keys it: without its page size no page
+// reads, and every cached file looked stale and was opened again on each run.
+inline std::unique_ptr<Db> openKeyed(const QString &file, const QString &passphrase)
+{
+    std::unique_ptr<Db> db = Db::open(file);
+    db->executeScript(QStringLiteral("PRAGMA key = '") + LocalDatabase::escapeSqlString(passphrase) +
+                      QStringLiteral("';"));
+    db->executeScript(QStringLiteral("PRAGMA cipher_page_size = 4096;"));
+    return db;
+}
+
 // Whether a cached seeded file was opened by this build's open since its rows went in: its
 // totals summed, its links checked up to its last row, its clients' periods checked and every
 // index of this build's schema made. A file seeded or last opened by an older build would
@@ -47,12 +58,7 @@ inline bool openedSinceSeeding(const QString &file, const QString &passphrase)
         LocalMigrations::applyFirstRunSchema(*fresh);
         const QStringList wanted = currentIndexes(*fresh);
 
-        std::unique_ptr<Db> db = Db::open(file);
-        db->executeScript(QStringLiteral("PRAGMA key = '") +
-                          LocalDatabase::escapeSqlString(passphrase) + QStringLiteral("';"));
-        // Keyed as the ledger's open keys it: without its page size no page reads, and every
-        // cached file looked stale and was opened again on each run.
-        db->executeScript(QStringLiteral("PRAGMA cipher_page_size = 4096;"));
+        std::unique_ptr<Db> db = openKeyed(file, passphrase);
         if (db->userVersion() != LocalDatabase::schemaVersion ||
             !db->tableExists(QStringLiteral("period_link_check")) ||
             !db->tableExists(QStringLiteral("client_period_recheck")) ||
