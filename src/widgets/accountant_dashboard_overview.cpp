@@ -76,6 +76,18 @@ bool differs(std::optional<Figures> &shown, Figures now, bool restyle)
     return true;
 }
 
+// Runs the steps in order, asking goOn (when given) before each; false once it says stop, and
+// then the caller may be gone.
+bool runSteps(const std::function<bool()> &goOn, std::initializer_list<std::function<void()>> steps)
+{
+    for (const std::function<void()> &step : steps) {
+        if (goOn && !goOn())
+            return false;
+        step();
+    }
+    return true;
+}
+
 } // namespace
 
 // The sections of the view on show, kept to be updated in place, and what each shows.
@@ -274,17 +286,12 @@ void AccountantDashboardOverview::refresh()
 // ready when it shows.
 void AccountantDashboardOverview::measure(QWidget *content, const std::function<bool()> &goOn)
 {
-    const auto paused = [&goOn] { return goOn && !goOn(); };
-    if (paused())
-        return;
-    content->resize(width(), content->sizeHint().height());
-    if (paused())
-        return;
-    content->ensurePolished();
-    if (paused())
-        return;
-    if (QLayout *column = content->layout())
-        column->activate();
+    runSteps(goOn, {[&] { content->resize(width(), content->sizeHint().height()); },
+                    [&] { content->ensurePolished(); },
+                    [&] {
+                        if (QLayout *column = content->layout())
+                            column->activate();
+                    }});
 }
 
 void AccountantDashboardOverview::applyChanged(Parts &p, bool restyle)
@@ -505,8 +512,7 @@ bool AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop, Parts
     const auto openRanking = [this] {
         run(m_showCreditors ? &Inputs::onOpenCreditors : &Inputs::onOpenDebtors);
     };
-    // Nothing of this overview may be touched once goOn says stop: it may be gone.
-    const auto paused = [&goOn] { return goOn && !goOn(); };
+    // The sections go in as steps: nothing of this overview may be touched once goOn says stop.
     auto *viewColumn = new QVBoxLayout(view);
     viewColumn->setContentsMargins(0, 0, 0, 0);
     if (desktop) {
@@ -527,43 +533,42 @@ bool AccountantDashboardOverview::buildLayout(QWidget *view, bool desktop, Parts
         right->setSpacing(24);
         columns->addWidget(financial, 13);
         columns->addWidget(insight, 8);
-        if (paused())
-            return false;
-        left->addWidget(p.hero = new DashboardHero(view, chooseHero));
-        if (paused())
-            return false;
-        left->addWidget(p.safe = new DashboardSafeOverview(view, chooseSafe, openSafe));
-        if (paused())
-            return false;
-        left->addWidget(p.recent = new DashboardRecentTransactions(
-                            view, [this] { run(&Inputs::onOpenTransactions); }),
-                        1);
-        if (paused())
-            return false;
-        right->addLayout(p.metrics = new DashboardMetricRow(view, false, openPending));
-        right->addWidget(p.quickAccess = new DashboardQuickAccess(view, opens));
-        if (paused())
-            return false;
-        right->addWidget(p.ranking = new DashboardTopBalances(view, 7, chooseRanking, openRanking), 1);
-        return true;
+        return runSteps(
+            goOn,
+            {[&] { left->addWidget(p.hero = new DashboardHero(view, chooseHero)); },
+             [&] {
+                 left->addWidget(p.safe = new DashboardSafeOverview(view, chooseSafe, openSafe));
+             },
+             [&] {
+                 left->addWidget(p.recent = new DashboardRecentTransactions(
+                                     view, [this] { run(&Inputs::onOpenTransactions); }),
+                                 1);
+             },
+             [&] {
+                 right->addLayout(p.metrics = new DashboardMetricRow(view, false, openPending));
+                 right->addWidget(p.quickAccess = new DashboardQuickAccess(view, opens));
+             },
+             [&] {
+                 right->addWidget(
+                     p.ranking = new DashboardTopBalances(view, 7, chooseRanking, openRanking), 1);
+             }});
     }
     viewColumn->setSpacing(16);
     viewColumn->addWidget(p.greeting = new DashboardGreeting(view, false));
-    if (paused())
-        return false;
-    viewColumn->addWidget(p.hero = new DashboardHero(view, chooseHero));
-    if (paused())
-        return false;
-    viewColumn->addWidget(p.safe = new DashboardSafeOverview(view, chooseSafe, openSafe));
-    if (paused())
-        return false;
-    p.todaysSummary = sectionTitle(view);
-    viewColumn->addWidget(p.todaysSummary);
-    viewColumn->addLayout(p.metrics = new DashboardMetricRow(view, true, openPending));
-    viewColumn->addWidget(p.quickAccess = new DashboardQuickAccess(view, opens));
-    if (paused())
-        return false;
-    viewColumn->addWidget(p.ranking =
-                              new DashboardTopBalances(view, 5, chooseRanking, openRanking));
-    return true;
+    return runSteps(
+        goOn,
+        {[&] { viewColumn->addWidget(p.hero = new DashboardHero(view, chooseHero)); },
+         [&] {
+             viewColumn->addWidget(p.safe = new DashboardSafeOverview(view, chooseSafe, openSafe));
+         },
+         [&] {
+             p.todaysSummary = sectionTitle(view);
+             viewColumn->addWidget(p.todaysSummary);
+             viewColumn->addLayout(p.metrics = new DashboardMetricRow(view, true, openPending));
+             viewColumn->addWidget(p.quickAccess = new DashboardQuickAccess(view, opens));
+         },
+         [&] {
+             viewColumn->addWidget(
+                 p.ranking = new DashboardTopBalances(view, 5, chooseRanking, openRanking));
+         }});
 }
