@@ -705,10 +705,16 @@ private Q_SLOTS:
                                         .convertToFormat(QImage::Format_RGB32);
             const QImage fresh = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(onScreen.size(), fresh.size());
+            // A shade apart is no trace: an antialiased corner the window paints in pieces can
+            // come out one level from the same corner painted whole.
+            const auto apart = [](QRgb a, QRgb b) {
+                return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))}) > 2;
+            };
             int differing = 0;
             for (int y = 0; y < fresh.height(); ++y)
                 for (int x = 0; x < fresh.width(); ++x)
-                    differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
+                    differing += apart(onScreen.pixel(x, y), fresh.pixel(x, y));
             QVERIFY2(differing == 0, qPrintable(QStringLiteral("step %1: %2 pixels").arg(i).arg(differing)));
         }
     }

@@ -15,9 +15,9 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
@@ -199,18 +199,56 @@ private Q_SLOTS:
         // Marked the way screens do, after construction and before showing.
         auto *frame = new QFrame(m_window);
         frame->setProperty(property.constData(), true);
+        frame->setGeometry(40, 40, 200, 50);
         auto *plain = new QFrame(m_window);
+        plain->setGeometry(320, 40, 200, 50);
         frame->show();
         plain->show();
-        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(frame->graphicsEffect());
-        QVERIFY(shadow);
-        QVERIFY(!plain->graphicsEffect());
+        QVERIFY(ElevationShadows::castOf(frame));
+        QVERIFY(!ElevationShadows::castOf(plain));
         // A change of theme recolours the shadow already there.
         AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
-        QCOMPARE(frame->graphicsEffect(), shadow);
-        QCOMPARE(shadow->color().rgba(), colour.rgba());
-        QCOMPARE(shadow->offset(), offset);
-        QCOMPARE(shadow->blurRadius(), blur);
+        const std::optional<ElevationShadows::Cast> cast = ElevationShadows::castOf(frame);
+        QVERIFY(cast);
+        QCOMPARE(cast->colour.rgba(), colour.rgba());
+        QCOMPARE(cast->offset, offset);
+        QCOMPARE(cast->blurRadius, blur);
+        // The window paints it below the frame: no effect draws the frame off screen.
+        QVERIFY(!frame->graphicsEffect());
+        const QImage seen = WidgetTestSupport::grabImage(m_window);
+        const int below = frame->geometry().bottom() + 2;
+        QVERIFY2(qGray(seen.pixel(frame->geometry().center().x(), below)) <
+                     qGray(seen.pixel(plain->geometry().center().x(), below)),
+                 "no shadow below the marked frame");
+    }
+
+    // What the window shows (its backing store), not a fresh rendering: a shadow left behind
+    // where a frame was is seen only there.
+    QImage onScreen() const
+    {
+        QCoreApplication::processEvents();
+        return m_window->screen()->grabWindow(m_window->winId()).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+    }
+
+    void aShadowFollowsItsFrameAndGoesWithIt()
+    {
+        auto *frame = new QFrame(m_window);
+        frame->setProperty("card", true);
+        frame->setGeometry(40, 40, 200, 120);
+        frame->show();
+        const QPoint under(140, frame->geometry().bottom() + 3);
+        const QPoint away(500, 600);
+        const QRgb page = onScreen().pixel(away);
+        QVERIFY(onScreen().pixel(under) != page);
+        // Moved: the old place shows the page again, the new one the shadow.
+        frame->move(300, 400);
+        QTRY_COMPARE(onScreen().pixel(under), page);
+        const QPoint newUnder(400, frame->geometry().bottom() + 3);
+        QVERIFY(onScreen().pixel(newUnder) != page);
+        // Deleted: nothing of it stays.
+        delete frame;
+        QTRY_COMPARE(onScreen().pixel(newUnder), page);
     }
 
     // A card list that scrolls shows the slim bar of the theme, with no arrow buttons and no
