@@ -1,6 +1,6 @@
 // The accountant's dashboard against a bare Qt window, each started in a process of its own
 // on the offscreen platform, for a signed-in accountant holding 1,000 clients and 100,000
-// confirmed transactions:
+// confirmed transactions, in the language and theme the device starts with:
 //   (a) time to the first frame, from building the window to its first paint having ended
 //       (aim: at most 1.5x the bare window, and within one 60 Hz frame of it; the database
 //       opens after the first frame);
@@ -32,7 +32,9 @@
 #include "platform/preference_store.h"
 #include "providers/accountant_provider.h"
 #include "providers/dashboard_state.h"
+#include "providers/locale_provider.h"
 #include "providers/permission_provider.h"
+#include "providers/theme_provider.h"
 #include "raw_balances.h"
 #include "seeding.h"
 #include "support/test_database.h"
@@ -41,6 +43,7 @@
 #include "utils/json_codec.h"
 #include "utils/uuid.h"
 #include "widgets/accountant_dashboard_overview.h"
+#include "widgets/app_theme_applier.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -269,11 +272,22 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     // without them every text is set in whatever the system's font list gives for a family it
     // does not hold.
     AppFonts::registerBundled();
+    // The language and look a device starts with (the stored preference, else the system's).
+    const LocaleProvider language;
+    const ThemeProvider theme;
 
-    // From here on as the application does it: the database opens on the first load.
+    // From here on as the application does it: the window takes the theme (its font, palette,
+    // style sheet and the cards' shadows) and the language with its reading direction, and the
+    // database opens on the first load.
     QElapsedTimer clock;
     clock.start();
+    AppThemeApplier::apply(theme.activeTheme());
+    const QLocale locale = language.locale();
+    QLocale::setDefault(locale);
+    QApplication::setLayoutDirection(locale.textDirection());
     QWidget window;
+    window.setLocale(locale);
+    window.setLayoutDirection(locale.textDirection());
     window.resize(1280, 900);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
