@@ -74,7 +74,7 @@ private:
 };
 
 // The shadow of a box of the given size, as the toolkit's drop shadow casts it: made once per
-// look (and per size for a box too small to stretch one).
+// look (and per short side of a box too small to stretch one that way).
 QPixmap shadowImage(const Cast &cast, const QSize &box)
 {
     QHash<QString, QPixmap> &made = ShadowImages::made();
@@ -114,7 +114,7 @@ QPixmap shadowImage(const Cast &cast, const QSize &box)
     }
     const QImage image = drawn.copy(0, away, size.width(), size.height());
     // The looks of a run are few (a card and an app bar in two themes); boxes too small to
-    // stretch an image are rare, but each size is one more.
+    // stretch an image are rare, but each short side is one more.
     if (made.size() > 64)
         made.clear();
     const QPixmap pixmap = QPixmap::fromImage(image);
@@ -124,17 +124,17 @@ QPixmap shadowImage(const Cast &cast, const QSize &box)
 
 void paintShadow(QPainter &painter, const Cast &cast, const QRect &box)
 {
-    const QRect target = shadowRect(cast, box).toAlignedRect();
+    // Along a side at least as long as a stretchable box's, the image's straight middle
+    // stretches; a shorter side is drawn as long as the image was made.
     const int side = stretchableSide(cast);
-    if (box.width() < side || box.height() < side) {
-        painter.drawPixmap(target.topLeft(), shadowImage(cast, box.size()));
-        return;
-    }
-    const QPixmap image = shadowImage(cast, QSize(side, side));
+    const QPixmap image =
+        shadowImage(cast, QSize(qMin(box.width(), side), qMin(box.height(), side)));
     const int corner = cornerOf(cast);
-    const QMargins margins(corner, corner, corner, corner);
-    qDrawBorderPixmap(&painter, target, margins, image, image.rect(), margins,
-                      QTileRules(Qt::StretchTile));
+    const int across = box.width() >= side ? corner : 0;
+    const int down = box.height() >= side ? corner : 0;
+    const QMargins margins(across, down, across, down);
+    qDrawBorderPixmap(&painter, shadowRect(cast, box).toAlignedRect(), margins, image,
+                      image.rect(), margins, QTileRules(Qt::StretchTile));
 }
 
 // Paints the shadows of a widget's marked frames after the widget's own paint and before the

@@ -215,11 +215,14 @@ private Q_SLOTS:
         QCOMPARE(cast->blurRadius, blur);
         // The window paints it below the frame: no effect draws the frame off screen.
         QVERIFY(!frame->graphicsEffect());
+        // Along the whole frame, a short one too (its shadow is stretched one way only).
         const QImage seen = WidgetTestSupport::grabImage(m_window);
         const int below = frame->geometry().bottom() + 2;
-        QVERIFY2(qGray(seen.pixel(frame->geometry().center().x(), below)) <
-                     qGray(seen.pixel(plain->geometry().center().x(), below)),
-                 "no shadow below the marked frame");
+        for (const int along : {30, 100, 170}) {
+            QVERIFY2(qGray(seen.pixel(frame->x() + along, below)) <
+                         qGray(seen.pixel(plain->x() + along, below)),
+                     qPrintable(QStringLiteral("no shadow below the marked frame at %1").arg(along)));
+        }
     }
 
     // What the window shows (its backing store), not a fresh rendering: a shadow left behind
