@@ -67,6 +67,15 @@ private:
         WidgetTestSupport::saveScreenshot(dialog, name);
     }
 
+    // What the window shows (its backing store), not a fresh rendering: a shadow left behind
+    // where a frame was is seen only there.
+    QImage onScreen() const
+    {
+        QCoreApplication::processEvents();
+        return m_window->screen()->grabWindow(m_window->winId()).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -223,15 +232,6 @@ private Q_SLOTS:
                          qGray(seen.pixel(plain->x() + along, below)),
                      qPrintable(QStringLiteral("no shadow below the marked frame at %1").arg(along)));
         }
-    }
-
-    // What the window shows (its backing store), not a fresh rendering: a shadow left behind
-    // where a frame was is seen only there.
-    QImage onScreen() const
-    {
-        QCoreApplication::processEvents();
-        return m_window->screen()->grabWindow(m_window->winId()).toImage().convertToFormat(
-            QImage::Format_ARGB32);
     }
 
     void aShadowFollowsItsFrameAndGoesWithIt()
