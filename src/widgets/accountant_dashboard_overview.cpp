@@ -19,8 +19,11 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using DashboardKit::Context;
@@ -76,6 +79,10 @@ bool differs(std::optional<Figures> &shown, Figures now, bool restyle)
     return true;
 }
 
+// How long the reads may keep the window thread idle before the view waiting for them is
+// painted out of sight.
+constexpr int kIdleBeforeOutOfSightPaintMs = 15;
+
 // Runs the steps in order, asking goOn (when given) before each; false once it says stop, and
 // then the caller may be gone.
 bool runSteps(const std::function<bool()> &goOn, std::initializer_list<std::function<void()>> steps)
@@ -93,6 +100,14 @@ bool runSteps(const std::function<bool()> &goOn, std::initializer_list<std::func
 // The sections of the view on show, kept to be updated in place, and what each shows.
 struct AccountantDashboardOverview::Parts
 {
+    // The sections of a laid-out view.
+    QList<QWidget *> sections() const
+    {
+        QList<QWidget *> all = {greeting, hero, safe, recent, quickAccess, ranking, todaysSummary};
+        all.removeAll(nullptr);
+        return all;
+    }
+
     LoadErrorView *failure = nullptr;
     bool laidOut = false; // the desktop or mobile layout, not the loading or error view
     DashboardGreeting *greeting = nullptr;
@@ -278,14 +293,22 @@ void AccountantDashboardOverview::refresh()
     // The view being prepared takes what came meanwhile too (the newest rows, a new look).
     if (m_prepared) {
         applyChanged(*m_prepared->parts, restyle);
-        measure(m_prepared->content);
+        measure(m_prepared->content, *m_prepared->parts);
     }
 }
 
 // Polishes and lays out a view that is out of sight, so that its styles, fonts and texts are
-// ready when it shows.
-void AccountantDashboardOverview::measure(QWidget *content, const std::function<bool()> &goOn)
+// ready when it shows. Each section is polished and sized on its own first: the whole view's
+// size at once takes longer than a read's answer should wait for this thread.
+void AccountantDashboardOverview::measure(QWidget *content, const Parts &parts,
+                                          const std::function<bool()> &goOn)
 {
+    for (QWidget *section : parts.sections()) {
+        if (goOn && !goOn())
+            return;
+        section->ensurePolished();
+        (void)section->sizeHint();
+    }
     runSteps(goOn, {[&] { content->resize(width(), content->sizeHint().height()); },
                     [&] { content->ensurePolished(); },
                     [&] {
@@ -442,10 +465,51 @@ void AccountantDashboardOverview::prepareFigures()
     if (!stillPrepared())
         return;
     applyChanged(*m_prepared->parts, false);
-    measure(content, [&] {
+    measure(content, *m_prepared->parts, [&] {
         takeReadAnswers();
         return stillPrepared();
     });
+    if (!stillPrepared() || !m_inputs.isLoading)
+        return;
+    // Reads still out once the view is ready keep this thread idle: after a pause that lets
+    // answers already on their way come first, the view is painted once out of sight, so that
+    // its glyphs, card shadows and styles are drawn before the figures and not with them.
+    QTimer::singleShot(kIdleBeforeOutOfSightPaintMs, this, [this, content] {
+        const auto stillWaiting = [&] {
+            return content && m_prepared && m_prepared->content == content && m_inputs.isLoading;
+        };
+        if (!stillWaiting())
+            return;
+        paintOutOfSight(*m_prepared->parts, [&] {
+            takeReadAnswers();
+            return stillWaiting();
+        });
+    });
+}
+
+// Paints each section of a view out of sight into a scratch image, through the section's holder,
+// which paints the cards' shadows; goOn is asked before each section, and false stops.
+void AccountantDashboardOverview::paintOutOfSight(const Parts &parts,
+                                                  const std::function<bool()> &goOn)
+{
+    QImage scratch;
+    for (QWidget *section : parts.sections()) {
+        if (!goOn())
+            return;
+        QWidget *holder = section->parentWidget();
+        const QRect area = section->geometry() & holder->rect();
+        if (area.isEmpty())
+            continue;
+        // The screen's pixel ratio and an opaque image, as a window's: the same glyphs then.
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+        if (scratch.width() < pixels.width() || scratch.height() < pixels.height()) {
+            scratch = QImage(pixels.expandedTo(scratch.size()), QImage::Format_RGB32);
+            scratch.setDevicePixelRatio(ratio);
+        }
+        QPainter painter(&scratch);
+        holder->render(&painter, QPoint(), QRegion(area), QWidget::DrawChildren);
+    }
 }
 
 void AccountantDashboardOverview::dropPrepared()

@@ -105,7 +105,8 @@ private:
     void prepareFigures();
     void dropPrepared();
     // goOn, when given, is asked before each step; false stops (the view may be gone).
-    void measure(QWidget *content, const std::function<bool()> &goOn = {});
+    void measure(QWidget *content, const Parts &parts, const std::function<bool()> &goOn = {});
+    void paintOutOfSight(const Parts &parts, const std::function<bool()> &goOn);
     void watchWindow();
     // Calls an action through a copy: it may hand the overview new inputs while it runs.
     void run(std::function<void()> Inputs::*action) const;

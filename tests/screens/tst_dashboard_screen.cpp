@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -121,6 +122,21 @@ public:
 private:
     QString m_name;
     std::function<void()> m_call;
+};
+
+// Sees every event that reaches an object, before the object has it.
+class EventWatch : public QObject
+{
+public:
+    explicit EventWatch(std::function<void(QObject *, QEvent *)> call) : m_call(std::move(call)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        m_call(watched, event);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_call;
 };
 
 QMap<QString, int> counted(const QSignalSpy &spy)
@@ -413,6 +429,71 @@ private Q_SLOTS:
         QVERIFY(visibleChild("dashboard-desktop"));
         QCOMPARE(screen->findChildren<QWidget *>("dashboard-desktop").size(), 1);
         QVERIFY(!screen->findChild<QWidget *>("dashboard-loading"));
+        auto *confirmed = qobject_cast<QLabel *>(visibleChild("dashboard-confirmed-today-value"));
+        QVERIFY(confirmed);
+        QCOMPARE(confirmed->text(), QStringLiteral("2"));
+    }
+
+    // Reads that keep the window waiting once the figures' view is ready have it painted out of
+    // sight, a section at a time; an answer that comes meanwhile is taken before the next
+    // section, ends that paint, and the view shows with its figures.
+    void aViewWaitingForTheReadsIsPaintedOutOfSight()
+    {
+        QPromise<void> gate;
+        gate.start();
+        const QFuture<void> opened = gate.future();
+        DashboardState::Sources sources = scriptedSources();
+        sources.clientBalances = [opened, read = sources.clientBalances]()
+            -> QCoro::Task<QList<ClientBalanceRow>> {
+            co_await opened;
+            QCoro::Task<QList<ClientBalanceRow>> reading = read();
+            co_return co_await std::move(reading);
+        };
+        sources.recentTransactions = [opened, read = sources.recentTransactions]()
+            -> QCoro::Task<Reply<QList<Transaction>>> {
+            co_await opened;
+            QCoro::Task<Reply<QList<Transaction>>> reading = read();
+            co_return co_await std::move(reading);
+        };
+        DashboardState state(std::move(sources), nullptr, &m_port);
+        const auto loads = watchTask(state.reloadAll());
+        // The reads answer once the hero has been painted out of sight. Paints of the sections
+        // before the window's first paint pass after that are counted: none of the sections
+        // after the hero may be painted out of sight once the answers have come.
+        QMap<QString, int> paintedOutOfSight;
+        const QStringList sections = {QStringLiteral("dashboard-client-balance"),
+                                      QStringLiteral("dashboard-safe-overview"),
+                                      QStringLiteral("dashboard-top-balances")};
+        bool windowPainting = false;
+        EventWatch paints([&](QObject *watched, QEvent *event) {
+            if (event->type() == QEvent::UpdateRequest && watched == m_window.get() &&
+                gate.future().isFinished())
+                windowPainting = true;
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() != QEvent::Paint || !widget || windowPainting ||
+                !sections.contains(widget->objectName()))
+                return;
+            ++paintedOutOfSight[widget->objectName()];
+            if (widget->objectName() == sections.first() && !widget->isVisible() &&
+                !gate.future().isFinished())
+                gate.finish();
+        });
+        qApp->installEventFilter(&paints);
+        const auto openTheGate = qScopeGuard([&] {
+            qApp->removeEventFilter(&paints);
+            if (!gate.future().isFinished())
+                gate.finish();
+        });
+        DashboardScreen *screen = show({}, &state);
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(gate.future().isFinished(), 5000);
+        settle(loads);
+        drain();
+        QCOMPARE(paintedOutOfSight.value(sections.at(0)), 1);
+        QCOMPARE(paintedOutOfSight.value(sections.at(1)), 0);
+        QCOMPARE(paintedOutOfSight.value(sections.at(2)), 0);
+        QVERIFY(visibleChild("dashboard-desktop"));
+        QCOMPARE(screen->findChildren<QWidget *>("dashboard-desktop").size(), 1);
         auto *confirmed = qobject_cast<QLabel *>(visibleChild("dashboard-confirmed-today-value"));
         QVERIFY(confirmed);
         QCOMPARE(confirmed->text(), QStringLiteral("2"));
