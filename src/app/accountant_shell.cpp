@@ -123,9 +123,11 @@ void AccountantShell::ensureStarted()
     // Start-up: the recent transactions and the overview at once, before the frame is built, so
     // the database opens and reads while this thread builds the widgets (the state changes only
     // once a read has answered; a change before the frame exists is drawn when it is built).
+    // The first-sync check is asked first: its one-row answer then comes before the figures',
+    // and those end the loading view by themselves instead of waiting for it.
+    OwnedTask::start(this, m_state->awaitFirstSync(), "awaitFirstSync");
     OwnedTask::start(this, m_state->loadRecentTransactions(), "loadRecentTransactions");
     OwnedTask::start(this, m_state->loadOverview(), "loadOverview");
-    OwnedTask::start(this, m_state->awaitFirstSync(), "awaitFirstSync");
     if (m_skeleton) {
         m_root->removeWidget(m_skeleton);
         m_skeleton->hide();
