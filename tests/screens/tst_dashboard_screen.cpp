@@ -58,6 +58,25 @@ DashboardState::Sources scriptedSources()
             }};
 }
 
+// The scripted sources, whose balances and recent transactions answer once the gate opens.
+DashboardState::Sources gatedSources(QFuture<void> gate)
+{
+    DashboardState::Sources sources = scriptedSources();
+    sources.clientBalances = [gate, read = sources.clientBalances]()
+        -> QCoro::Task<QList<ClientBalanceRow>> {
+        co_await gate;
+        QCoro::Task<QList<ClientBalanceRow>> reading = read();
+        co_return co_await std::move(reading);
+    };
+    sources.recentTransactions = [gate, read = sources.recentTransactions]()
+        -> QCoro::Task<Reply<QList<Transaction>>> {
+        co_await gate;
+        QCoro::Task<Reply<QList<Transaction>>> reading = read();
+        co_return co_await std::move(reading);
+    };
+    return sources;
+}
+
 // The ledger a load reads, changed by a test between loads.
 struct Ledger
 {
@@ -402,21 +421,7 @@ private Q_SLOTS:
         // Every read waits for the loading view's first paint, after which the view is built.
         QPromise<void> gate;
         gate.start();
-        const QFuture<void> painted = gate.future();
-        DashboardState::Sources sources = scriptedSources();
-        sources.clientBalances = [painted, read = sources.clientBalances]()
-            -> QCoro::Task<QList<ClientBalanceRow>> {
-            co_await painted;
-            QCoro::Task<QList<ClientBalanceRow>> reading = read();
-            co_return co_await std::move(reading);
-        };
-        sources.recentTransactions = [painted, read = sources.recentTransactions]()
-            -> QCoro::Task<Reply<QList<Transaction>>> {
-            co_await painted;
-            QCoro::Task<Reply<QList<Transaction>>> reading = read();
-            co_return co_await std::move(reading);
-        };
-        DashboardState state(std::move(sources), nullptr, &m_port);
+        DashboardState state(gatedSources(gate.future()), nullptr, &m_port);
         const auto loads = watchTask(state.reloadAll());
         PaintWatch opensTheGate(QStringLiteral("dashboard-loading"), [&gate] { gate.finish(); });
         qApp->installEventFilter(&opensTheGate);
@@ -441,21 +446,7 @@ private Q_SLOTS:
     {
         QPromise<void> gate;
         gate.start();
-        const QFuture<void> opened = gate.future();
-        DashboardState::Sources sources = scriptedSources();
-        sources.clientBalances = [opened, read = sources.clientBalances]()
-            -> QCoro::Task<QList<ClientBalanceRow>> {
-            co_await opened;
-            QCoro::Task<QList<ClientBalanceRow>> reading = read();
-            co_return co_await std::move(reading);
-        };
-        sources.recentTransactions = [opened, read = sources.recentTransactions]()
-            -> QCoro::Task<Reply<QList<Transaction>>> {
-            co_await opened;
-            QCoro::Task<Reply<QList<Transaction>>> reading = read();
-            co_return co_await std::move(reading);
-        };
-        DashboardState state(std::move(sources), nullptr, &m_port);
+        DashboardState state(gatedSources(gate.future()), nullptr, &m_port);
         const auto loads = watchTask(state.reloadAll());
         // The reads answer once the hero has been painted out of sight. Paints of the sections
         // before the window's first paint pass after that are counted: none of the sections
