@@ -1,8 +1,9 @@
 #include "widgets/start_alignment.h"
 
 #include <QEvent>
-#include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QtMath>
 
 namespace {
@@ -83,7 +84,14 @@ int overhangRoom(const QFont &font)
 {
     // Measured on Vazirmatn from 12 to 20 pixels: a final heh or yeh reaches up to about a
     // quarter of the pixel size past the line's end; a third leaves room for antialiasing.
-    const qreal pixels = QFontInfo(font).pixelSize();
+    // The size asked for is enough: asking the matched face (QFontInfo) loads its font engine
+    // on every font change, also for the fonts a label passes through while it is set up and
+    // never draws with.
+    qreal pixels = font.pixelSize();
+    if (pixels <= 0) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        pixels = font.pointSizeF() * (screen ? screen->logicalDotsPerInchY() : 96.0) / 72.0;
+    }
     return qCeil(pixels / 3.0);
 }
 

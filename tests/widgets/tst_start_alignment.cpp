@@ -2,8 +2,10 @@
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -102,6 +104,26 @@ private Q_SLOTS:
         QCOMPARE(bare.contentsMargins(), QMargins(room, 0, room, 0));
         bare.setFont(themedFont(20, 400)); // a larger font needs more room
         QTRY_VERIFY(bare.contentsMargins().left() > room);
+    }
+
+    // The room comes from the size the font asks for; it must be what the matched face is set
+    // at, whether the size was given in pixels or in points.
+    void roomFollowsTheFaceSize_data()
+    {
+        QTest::addColumn<QFont>("font");
+        for (const int pixels : {12, 17, 20})
+            QTest::addRow("%d px", pixels) << themedFont(pixels, 400);
+        for (const qreal points : {9.0, 10.5, 15.0}) {
+            QFont font = themedFont(14, 700);
+            font.setPointSizeF(points);
+            QTest::addRow("%.1f pt", points) << font;
+        }
+    }
+
+    void roomFollowsTheFaceSize()
+    {
+        QFETCH(QFont, font);
+        QCOMPARE(StartAlignment::overhangRoom(font), qCeil(QFontInfo(font).pixelSize() / 3.0));
     }
 };
 
