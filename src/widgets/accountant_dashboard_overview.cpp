@@ -290,11 +290,12 @@ void AccountantDashboardOverview::refresh()
     const bool restyle = m_restyle;
     m_restyle = false;
     applyChanged(*m_parts, restyle);
-    // The view being prepared takes what came meanwhile too (the newest rows, a new look).
-    if (m_prepared) {
-        applyChanged(*m_prepared->parts, restyle);
+    // The view being prepared takes what came meanwhile too (the newest rows, a new look). It is
+    // measured again only for a change it shows (not the first-sync check's answer), and not
+    // while its own measure is under way, which takes the change in its remaining steps: the
+    // whole view measured at once would keep the next read's answer waiting.
+    if (m_prepared && applyChanged(*m_prepared->parts, restyle) && !m_measuringPrepared)
         measure(m_prepared->content, *m_prepared->parts);
-    }
 }
 
 // Polishes and lays out a view that is out of sight, so that its styles, fonts and texts are
@@ -317,7 +318,7 @@ void AccountantDashboardOverview::measure(QWidget *content, const Parts &parts,
                     }});
 }
 
-void AccountantDashboardOverview::applyChanged(Parts &p, bool restyle)
+bool AccountantDashboardOverview::applyChanged(Parts &p, bool restyle)
 {
     const AppLocalizations l10n = catalogueOf(this);
     const Look look{l10n.localeName(), layoutDirection(), DashboardKit::isDark()};
@@ -381,6 +382,7 @@ void AccountantDashboardOverview::applyChanged(Parts &p, bool restyle)
     }
     if (applied)
         updateGeometry();
+    return applied;
 }
 
 // Only a change between loading, error, desktop and mobile builds anew; the old view may hold
@@ -460,15 +462,21 @@ void AccountantDashboardOverview::prepareFigures()
     prepared->content->hide();
     const QPointer<QWidget> content = prepared->content;
     m_prepared = std::move(prepared);
+    // Filled before any answer is taken: an answer that changes none of it then finds nothing
+    // to measure again.
+    applyChanged(*m_prepared->parts, false);
     const auto stillPrepared = [&] { return self && m_prepared && m_prepared->content == content; };
     letTheReadsGoOn();
     if (!stillPrepared())
         return;
-    applyChanged(*m_prepared->parts, false);
+    m_measuringPrepared = true;
     measure(content, *m_prepared->parts, [&] {
         takeReadAnswers();
         return stillPrepared();
     });
+    if (!self)
+        return;
+    m_measuringPrepared = false;
     if (!stillPrepared() || !m_inputs.isLoading)
         return;
     // Reads still out once the view is ready keep this thread idle: after a pause that lets

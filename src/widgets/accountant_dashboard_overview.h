@@ -93,8 +93,8 @@ private:
     // (loading, error, desktop, mobile) changes, and brings the parts up to date.
     void refresh();
     // Applies the sections whose figures, display choice or look differ from what they show;
-    // restyle applies them all.
-    void applyChanged(Parts &parts, bool restyle);
+    // restyle applies them all. True when any section was applied.
+    bool applyChanged(Parts &parts, bool restyle);
     void queueRefresh();
     QString wantedView() const;
     void replaceView(const QString &view);
@@ -127,6 +127,8 @@ private:
         std::unique_ptr<Parts> parts;
     };
     std::unique_ptr<Prepared> m_prepared;
+    // The prepared view's own measure is under way (it takes answers between its steps).
+    bool m_measuringPrepared = false;
     // A theme, language or direction change arrived since the parts were last applied.
     bool m_restyle = false;
     QPointer<QWidget> m_watchedWindow;
