@@ -15,6 +15,9 @@
 #include <QtTest>
 #include <qcoro/qcorotimer.h>
 
+// Declared before any use: a test table that names the type first instantiates it undeclared.
+Q_DECLARE_METATYPE(std::exception_ptr)
+
 namespace {
 
 const QString kPassword = QStringLiteral("correct horse battery");
@@ -359,8 +362,6 @@ private Q_SLOTS:
                  QStringLiteral("vandrimel_backup_2026-01-01_09-05-03.vbk"));
     }
 };
-
-Q_DECLARE_METATYPE(std::exception_ptr)
 
 QTEST_GUILESS_MAIN(TestCloudBackupService)
 #include "tst_cloud_backup_service.moc"
