@@ -1,6 +1,7 @@
 #include "widgets/parts.h"
 
 #include "utils/app_theme.h"
+#include "widgets/measured_label.h"
 #include "widgets/start_alignment.h"
 #include "widgets/themed_text.h"
 
@@ -47,7 +48,7 @@ QFrame *card(QWidget *parent, const QString &name, int margin, int spacing, QVBo
 
 QLabel *label(const QString &text, QWidget *parent, const TextLook &look, const QString &name)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new MeasuredLabel(text, parent);
     if (!name.isEmpty())
         l->setObjectName(name);
     l->setFont(themedFont(look.size, look.weight));
@@ -93,7 +94,7 @@ QLabel *wrapped(QWidget *parent, const QString &name, int size, int weight)
 
 QLabel *plainLabel(const QString &text, const QString &name, bool wrap)
 {
-    auto *l = new QLabel(text);
+    auto *l = new MeasuredLabel(text);
     l->setWordWrap(wrap);
     if (!name.isEmpty())
         l->setObjectName(name);
