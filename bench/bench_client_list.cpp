@@ -6,6 +6,7 @@
 #include "providers/client_home_summary.h"
 #include "screens/client_transactions_list_screen.h"
 #include "utils/app_fonts.h"
+#include "utils/toolkit_threads.h"
 
 #include <QApplication>
 #include <QListView>
@@ -97,6 +98,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AppFonts::registerBundled();
+    ToolkitThreads::keepFillsOnOneHelper();
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Afghanistan));
     benchmark::Initialize(&argc, argv);
     // --quick: one short pass that only proves the program runs through and prints its ratio.

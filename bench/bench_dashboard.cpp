@@ -39,6 +39,7 @@
 #include "seeding.h"
 #include "support/test_database.h"
 #include "utils/app_fonts.h"
+#include "utils/toolkit_threads.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_codec.h"
 #include "utils/uuid.h"
@@ -268,10 +269,11 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     PermissionProvider permissions;
     permissions.updatePermissions({{"status", "active"}, {"access_level", "full"}});
     AccountantProvider accountant;
-    // The bundled faces are registered before the window is built, as the application does:
-    // without them every text is set in whatever the system's font list gives for a family it
-    // does not hold.
+    // The bundled faces are registered and the toolkit's fills kept on one helper thread before
+    // the window is built, as the application does: without the faces every text is set in
+    // whatever the system's font list gives for a family it does not hold.
     AppFonts::registerBundled();
+    ToolkitThreads::keepFillsOnOneHelper();
     // The language and look a device starts with (the stored preference, else the system's).
     const LocaleProvider language;
     const ThemeProvider theme;

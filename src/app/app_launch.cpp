@@ -13,6 +13,7 @@
 #include "providers/locale_provider.h"
 #include "utils/app_fonts.h"
 #include "utils/owned_task.h"
+#include "utils/toolkit_threads.h"
 #include "widgets/app_message.h"
 
 #include <QApplication>
@@ -83,6 +84,7 @@ std::unique_ptr<MyApp> start(QString *error, bool *anotherCopyRuns)
         PreferenceFileCheck::keepCopyIfDamaged(PreferenceFileCheck::defaultPath()).damaged;
 
     AppFonts::registerBundled();
+    ToolkitThreads::keepFillsOnOneHelper();
 
     if (!ServiceSettings::applyFromEnvironment(error))
         return nullptr;

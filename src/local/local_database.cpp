@@ -225,8 +225,7 @@ void runCipherProbe(DatabaseFactory &factory)
 // ran before everything else.
 QFuture<void> startCipherProbe(const std::shared_ptr<DatabaseFactory> &factory)
 {
-    return QtConcurrent::run(QThreadPool::globalInstance(),
-                             [factory] { runCipherProbe(*factory); });
+    return QtConcurrent::run(&Background::pool(), [factory] { runCipherProbe(*factory); });
 }
 
 // Blocks until the check has ended; throws its failure as the open's cipher stage.

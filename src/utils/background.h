@@ -1,4 +1,4 @@
-// Runs a function on the QtConcurrent pool and lets a coroutine await its result.
+// Runs a function on the application's background pool and lets a coroutine await its result.
 // QtConcurrent wraps an exception thrown in the worker in QUnhandledException; awaiting through
 // this helper hands the caller the original exception, so coded errors keep their type.
 #pragma once
@@ -15,6 +15,12 @@
 #include <utility>
 
 namespace Background {
+
+// The application's own pool for work off the window's thread (documents, key derivations,
+// backups). It is not Qt's global pool: the toolkit hands slices of its fills to that one and
+// waits for them, so a long job there could hold up a paint. It is waited for when the
+// application ends, as the global pool is.
+QThreadPool &pool();
 
 // Awaits a QtConcurrent future; a worker's exception is rethrown as itself.
 template <typename R> QCoro::Task<R> awaitFuture(QFuture<R> future)
@@ -39,7 +45,7 @@ template <typename R> QCoro::Task<R> awaitFuture(QFuture<R> future)
 template <typename F> auto run(F &&fn) -> QCoro::Task<std::invoke_result_t<std::decay_t<F> &>>
 {
     using R = std::invoke_result_t<std::decay_t<F> &>;
-    return awaitFuture<R>(QtConcurrent::run(std::forward<F>(fn)));
+    return awaitFuture<R>(QtConcurrent::run(&pool(), std::forward<F>(fn)));
 }
 
 // The same on a given pool.
