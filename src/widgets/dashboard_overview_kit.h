@@ -84,6 +84,8 @@ public:
         m_unit = unit;
         m_amount = amount;
         m_colour = colour;
+        if (resized)
+            m_naturalWidth = -1;
         setAccessibleName(text());
         if (resized)
             updateGeometry();
@@ -119,17 +121,22 @@ protected:
     }
 
 private:
+    // Asked by every layout pass and every paint; shaping the texts again each time adds up.
     int naturalWidth() const
     {
-        return int(std::ceil(QFontMetricsF(m_unitFont).horizontalAdvance(m_unit) + 6 +
-                             QFontMetricsF(m_amountFont).horizontalAdvance(m_amount))) +
-               1;
+        if (m_naturalWidth < 0)
+            m_naturalWidth =
+                int(std::ceil(QFontMetricsF(m_unitFont).horizontalAdvance(m_unit) + 6 +
+                              QFontMetricsF(m_amountFont).horizontalAdvance(m_amount))) +
+                1;
+        return m_naturalWidth;
     }
     QString m_unit;
     QString m_amount;
     QFont m_unitFont;
     QFont m_amountFont;
     QColor m_colour;
+    mutable int m_naturalWidth = -1;
 };
 
 // A frame filled with a diagonal (or vertical) gradient and rounded corners.
