@@ -178,22 +178,31 @@ void seed(LocalDatabase &database)
     TestDatabase::wait(database.withDb(std::move(job)), 600000);
 }
 
-// Ends the first paint of a window: notes the time once the paint event has been handled.
+// Ends the first paint of a window: notes the time once the first paint pass that reaches the
+// window has ended. The pass may paint only the window's children: one that paints every pixel
+// of its area spares the window its own paint event.
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(std::function<void()> done) : m_done(std::move(done)) {}
+    FirstPaint(QWidget *window, std::function<void()> done)
+        : m_window(window), m_done(std::move(done))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && m_done) {
+        if (event->type() == QEvent::Paint && m_done && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_window) {
             auto done = std::move(m_done);
             m_done = nullptr;
+            QCoreApplication::instance()->removeEventFilter(this);
             QTimer::singleShot(0, this, done);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QWidget *m_window;
     std::function<void()> m_done;
 };
 
@@ -246,7 +255,7 @@ int runBare(int argc, char **argv)
     QWidget window;
     window.resize(1280, 900);
     double firstFrame = 0;
-    FirstPaint paint([&] {
+    FirstPaint paint(&window, [&] {
         firstFrame = clock.nsecsElapsed() / 1e6;
         QTimer::singleShot(300, &app, [&] {
             std::printf("first_frame_ms=%.3f overview_ms=0 overview_cpu_ms=0 rss_first_kb=%ld "
@@ -255,7 +264,6 @@ int runBare(int argc, char **argv)
             app.quit();
         });
     });
-    window.installEventFilter(&paint);
     window.show();
     return app.exec();
 }
@@ -348,13 +356,12 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
             shown();
         });
     };
-    FirstPaint paint([&] {
+    FirstPaint paint(&window, [&] {
         firstFrame = clock.nsecsElapsed() / 1e6;
         firstFrameCpu = cpuMs();
         rssFirst = residentKb();
         report();
     });
-    window.installEventFilter(&paint);
     QObject::connect(screen->state(), &DashboardState::changed, &app, [&] { report(); });
     window.show();
     return app.exec();

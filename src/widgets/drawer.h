@@ -126,6 +126,9 @@ public:
         : QWidget(parent), m_onPainted(std::move(onPainted))
     {
         setObjectName(QStringLiteral("dashboardSkeleton"));
+        // It paints every pixel of its area: the window under it is not filled first, which on
+        // a first frame is a whole window's worth of memory touched for nothing.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:

@@ -40,6 +40,7 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/dashboard_embedded_destination.h"
 #include "widgets/dialog_presenter.h"
+#include "widgets/drawer.h"
 #include "widgets/placeholder_screen.h"
 
 #include <QAbstractButton>
@@ -313,6 +314,40 @@ private Q_SLOTS:
         // The figures reached the overview.
         QCOMPARE(m_screen->home()->overview()->findChild<QLabel *>("dashboard-confirmed-today-value")->text(),
                  QStringLiteral("12"));
+    }
+
+    // The first frame's skeleton is painted without the window under it: every pixel of its
+    // area has to come from its own paint, in each window class, direction and look.
+    void skeletonPaintsItsWholeArea_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("wide") << 1280 << false << false;
+        QTest::newRow("wide, right to left, dark") << 1280 << true << true;
+        QTest::newRow("medium, dark") << 900 << false << true;
+        QTest::newRow("narrow, right to left") << 360 << true << false;
+    }
+    void skeletonPaintsItsWholeArea()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, dark);
+        AppThemeApplier::apply(dark ? ThemeProvider::darkTheme() : ThemeProvider::lightTheme());
+        DashboardSkeleton skeleton({}, nullptr);
+        skeleton.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        skeleton.resize(width, 700);
+        QVERIFY(skeleton.testAttribute(Qt::WA_OpaquePaintEvent));
+        const QColor unpainted(1, 2, 3);
+        QImage image(skeleton.size(), QImage::Format_RGB32);
+        image.fill(unpainted);
+        skeleton.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        int left = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                left += image.pixelColor(x, y) == unpainted ? 1 : 0;
+        }
+        QCOMPARE(left, 0);
     }
 
     void desktopBackStack()
