@@ -65,7 +65,7 @@ bench: deps
 	$(BENCH_DIR)/bench/vandrimel_bench_sync --operations=30000
 	$(BENCH_DIR)/bench/vandrimel_bench_pdf
 	$(BENCH_DIR)/bench/vandrimel_bench_dashboard --cache=$(abspath $(BENCH_DIR))/bench-dashboard.db
-	$(BENCH_DIR)/bench/vandrimel_bench_dashboard --large --runs=3 \
+	$(BENCH_DIR)/bench/vandrimel_bench_dashboard --large --runs=7 \
 		--cache=$(abspath $(BENCH_DIR))/bench-dashboard-large.db
 	$(BENCH_DIR)/bench/vandrimel_bench_reports --cache=$(abspath $(BENCH_DIR))/bench-reports.db
 	$(BENCH_DIR)/bench/vandrimel_bench_reports --large \

@@ -5,7 +5,8 @@
 //       (aim: at most 1.5x the bare window, and within one 60 Hz frame of it; the database
 //       opens after the first frame);
 //   (b) time from the first frame until the overview's figures are shown (both first loads
-//       and the loading view ended, the figures applied, laid out and painted), against its floor: the store reads those figures need (the balance
+//       and the loading view ended, the figures applied, laid out and painted with every row
+//       they brought), against its floor: the store reads those figures need (the balance
 //       list, today's activity, the safe and the newest rows), run alone in a process of the
 //       same kind from the same point (the database not yet open) (aim: at most 1.3x);
 //   (c) resident memory once the figures are shown, against the bare window's (aim: at most
@@ -17,7 +18,9 @@
 //       1,000,000 transactions).
 // (b) is printed by the wall clock and by the process's CPU time (every thread) over the same
 // stretch: on a busy machine the wall clock measures the other processes too.
-// Each side runs several times; the medians are compared.
+// Each side runs several times (nine by default); the medians are compared. On a virtual
+// machine one read of the store takes one of two quite different times from run to run, so a
+// median of fewer runs follows the luck of the draw.
 //
 //   vandrimel_bench_dashboard [--runs=N] [--cache=FILE] [--large]
 // --cache keeps the seeded database in FILE and reuses it on later runs; --large holds
@@ -119,6 +122,11 @@ struct ChildLedger
             return;
         }
         signIn(prefs);
+        // A device in use holds its installation's identifier already: made here, before any
+        // clock, the home's first write neither makes nor saves one inside the measure.
+        BenchWait::run(DeviceIdentityService::getDeviceId());
+        DeviceIdentityService::resetForTesting();
+        prefs.sync();
         ready = true;
     }
     ~ChildLedger() { PreferenceStore::setInstance(nullptr); }
@@ -206,9 +214,35 @@ private:
     std::function<void()> m_done;
 };
 
-// Ends at the first paint pass of a window, once armed, that paints the widget named view: the
-// window's pending layouts are sent before the pass, and the time is noted when the pass has
-// ended.
+// Whether a layout, or one nested in it, holds the widget.
+bool holds(QLayout *layout, const QWidget *widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && holds(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
+// Widgets that a layout of a shown page has taken in but not shown yet: the toolkit shows them a
+// turn later, so a paint pass before that paints the page without them (the rows of a list that
+// came with the figures).
+int awaitingShow(const QWidget *view)
+{
+    int count = 0;
+    for (const QWidget *widget : view->findChildren<QWidget *>()) {
+        const QWidget *parent = widget->parentWidget();
+        if (widget->isHidden() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+            parent && parent->isVisible() && parent->layout() && holds(parent->layout(), widget))
+            ++count;
+    }
+    return count;
+}
+
+// Ends at the first paint pass of a window, once armed, that paints the widget named view while
+// no widget of the window waits to be shown: the window's pending layouts are sent before the
+// pass, and the time is noted when the pass has ended.
 class PaintPass : public QObject
 {
 public:
@@ -231,7 +265,7 @@ public:
         m_inPass = true;
         static_cast<QObject *>(m_window)->event(event);
         m_inPass = false;
-        if (m_painted) {
+        if (m_painted && !awaitingShow(m_window)) {
             auto done = std::move(m_done);
             m_done = nullptr;
             done();
@@ -349,7 +383,7 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
         };
         figuresPaint.arm(shown);
         QTimer::singleShot(0, &app, [&, shown] {
-            if (measured)
+            if (measured || awaitingShow(screen))
                 return;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             screen->repaint();
@@ -597,7 +631,7 @@ int runParent(int argc, char **argv, int runs, const QString &cache)
 
 int main(int argc, char **argv)
 {
-    int runs = 5;
+    int runs = 9;
     QString cache;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--large") {

@@ -479,6 +479,23 @@ void AccountantDashboardOverview::prepareFigures()
     m_measuringPrepared = false;
     if (!stillPrepared() || !m_inputs.isLoading)
         return;
+    // The rows the answers bring are made meanwhile too, out of sight.
+    {
+        const Context context(this);
+        const auto stillWaiting = [&] {
+            takeReadAnswers();
+            return stillPrepared() && m_inputs.isLoading;
+        };
+        // An answer taken between the rows may have shown the view or dropped it.
+        if (m_prepared->parts->recent)
+            m_prepared->parts->recent->prepareRows(context, stillWaiting);
+        if (!stillWaiting())
+            return;
+        if (m_prepared->parts->ranking)
+            m_prepared->parts->ranking->prepareRows(context, stillWaiting);
+        if (!stillPrepared() || !m_inputs.isLoading)
+            return;
+    }
     // Reads still out once the view is ready keep this thread idle: after a pause that lets
     // answers already on their way come first, the view is painted once out of sight, so that
     // its glyphs, card shadows and styles are drawn before the figures and not with them.

@@ -110,10 +110,11 @@ QLabel *sectionTitle(QWidget *parent)
     return l;
 }
 
-QString rowSheet(const QWidget *row, const AppTheme &theme)
+QString rowSheet(const AppTheme &theme)
 {
-    return QStringLiteral("QFrame#%1 { border: none; border-bottom: 1px solid %2; }")
-        .arg(row->objectName(), cssColor(AppColors::borderThemed(theme.brightness)));
+    // The row alone: a label in it is a frame too, but not a plain one.
+    return QStringLiteral(".QFrame { border: none; border-bottom: 1px solid %1; }")
+        .arg(cssColor(AppColors::borderThemed(theme.brightness)));
 }
 
 QString tintSheet(const QColor &colour, int radius, const QString &padding)

@@ -248,7 +248,24 @@ QLabel *iconLabel(DashboardIcon icon, int size, const QColor &colour, QWidget *p
 // A style sheet only when it differs: setting one repolishes the widget and its children.
 void setSheet(QWidget *widget, const QString &sheet);
 QLabel *sectionTitle(QWidget *parent);
-QString rowSheet(const QWidget *row, const AppTheme &theme);
+QString rowSheet(const AppTheme &theme);
+// Rows made for new entries are shown once filled, with the section: left to their layout, each
+// would be shown a turn later, one by one, after the paint that shows the entries' figures. Each
+// show would lay the section out again at once; its layout is held so that they are laid out
+// together, before the next paint.
+template <typename Row> void showNewRows(const QList<Row> &rows, qsizetype from)
+{
+    if (from >= rows.size())
+        return;
+    QLayout *layout = rows.at(from).row->parentWidget()->layout();
+    const bool enabled = layout && layout->isEnabled();
+    if (enabled)
+        layout->setEnabled(false);
+    for (qsizetype i = from; i < rows.size(); ++i)
+        rows.at(i).row->show();
+    if (enabled)
+        layout->setEnabled(true);
+}
 // Text and tint in one sheet: a colour set in code beside a sheet is lost to the colour the
 // style saved with the first sheet as soon as the sheet changes.
 QString tintSheet(const QColor &colour, int radius = 8, const QString &padding = {});

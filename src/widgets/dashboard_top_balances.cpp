@@ -63,6 +63,56 @@ DashboardTopBalances::DashboardTopBalances(QWidget *parent, int limit,
     r.column->addWidget(r.viewAll, 0, Qt::AlignTrailing);
 }
 
+DashboardTopBalances::RankingRow DashboardTopBalances::makeRow()
+{
+    RankingRow row;
+    row.row = new QFrame(this);
+    auto *h = new QHBoxLayout(row.row);
+    h->setContentsMargins(0, 8, 0, 8);
+    h->setSpacing(12);
+    row.position = WidgetParts::tileText(QString(), row.row, 13, 800, QColor());
+    row.position->setFixedSize(30, 30);
+    row.position->setAlignment(Qt::AlignCenter);
+    h->addWidget(row.position);
+    row.who = WidgetParts::tileText(QString(), row.row, 14, 700, QColor());
+    row.who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row.who->setMinimumWidth(30);
+    StartAlignment::apply(row.who);
+    h->addWidget(row.who, 1);
+    row.amount = new AmountLine(QString(), QString(), 11, 15, QColor(), row.row);
+    h->addWidget(row.amount, 0);
+    return row;
+}
+
+void DashboardTopBalances::fillRow(const RankingRow &row, const Context &c, int position,
+                                   const DashboardRankedClient &entry, const QColor &colour)
+{
+    setSheet(row.row, rowSheet(c.theme));
+    row.position->setText(c.digits(position));
+    setSheet(row.position, tintSheet(colour));
+    row.who->setText(entry.fullName);
+    setLabelColour(row.who, c.text);
+    row.amount->set(c.name(entry.currency), c.format(entry.amount), colour);
+    row.amount->setMaximumWidth(row.amount->sizeHint().width());
+}
+
+void DashboardTopBalances::prepareRows(const Context &c, const std::function<bool()> &goOn)
+{
+    Parts &r = m_parts;
+    // A stand-in of the longest kind: every digit, a name in the page's script.
+    const DashboardRankedClient sample{QString(), c.core.dashboardCreditor(), 9876543210.5,
+                                       QStringLiteral("Afghani")};
+    while (goOn() && r.rows.size() + r.spare.size() < r.limit) {
+        const RankingRow row = makeRow();
+        fillRow(row, c, r.limit, sample, kGreen);
+        // Kept out of sight when the view is shown, until an entry takes it.
+        row.row->hide();
+        row.row->ensurePolished();
+        row.row->layout()->activate();
+        r.spare.append(row);
+    }
+}
+
 void DashboardTopBalances::apply(const Context &c, const DashboardRanking &ranking, bool showCreditors)
 {
     Parts &r = m_parts;
@@ -92,42 +142,20 @@ void DashboardTopBalances::apply(const Context &c, const DashboardRanking &ranki
     // Rows beyond the new entries go at once: a row's key names its position.
     while (r.rows.size() > entries.size())
         delete r.rows.takeLast().row;
-    QWidget *frame = r.column->parentWidget();
+    const qsizetype kept = r.rows.size();
     while (r.rows.size() < entries.size()) {
-        RankingRow row;
-        row.row = new QFrame(frame);
-        row.row->setObjectName(QStringLiteral("dashboard-ranking-row-%1").arg(r.rows.size() + 1));
-        auto *h = new QHBoxLayout(row.row);
-        h->setContentsMargins(0, 8, 0, 8);
-        h->setSpacing(12);
-        row.position = WidgetParts::tileText(QString(), row.row, 13, 800, QColor());
-        row.position->setFixedSize(30, 30);
-        row.position->setAlignment(Qt::AlignCenter);
-        h->addWidget(row.position);
-        row.who = WidgetParts::tileText(QString(), row.row, 14, 700, QColor());
+        const RankingRow row = r.spare.isEmpty() ? makeRow() : r.spare.takeFirst();
+        const int position = int(r.rows.size()) + 1;
+        row.row->setObjectName(QStringLiteral("dashboard-ranking-row-%1").arg(position));
         row.who->setObjectName(QStringLiteral("dashboard-ranking-name"));
-        row.who->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row.who->setMinimumWidth(30);
-        StartAlignment::apply(row.who);
-        h->addWidget(row.who, 1);
-        row.amount = new AmountLine(QString(), QString(), 11, 15, colour, row.row);
         row.amount->setObjectName(QStringLiteral("dashboard-ranking-amount"));
-        h->addWidget(row.amount, 0);
         // After the header and the empty text.
-        r.column->insertWidget(2 + r.rows.size(), row.row);
+        r.column->insertWidget(1 + position, row.row);
         r.rows.append(row);
     }
-    for (int i = 0; i < entries.size(); ++i) {
-        const DashboardRankedClient &entry = entries.at(i);
-        const RankingRow &row = r.rows.at(i);
-        setSheet(row.row, rowSheet(row.row, c.theme));
-        row.position->setText(c.digits(i + 1));
-        setSheet(row.position, tintSheet(colour));
-        row.who->setText(entry.fullName);
-        setLabelColour(row.who, c.text);
-        row.amount->set(c.name(entry.currency), c.format(entry.amount), colour);
-        row.amount->setMaximumWidth(row.amount->sizeHint().width());
-    }
+    for (int i = 0; i < entries.size(); ++i)
+        fillRow(r.rows.at(i), c, i + 1, entries.at(i), colour);
+    showNewRows(r.rows, kept);
     r.viewAll->setText(c.viewAllForward());
     setSheet(r.viewAll, QStringLiteral("QToolButton { color: %1; border: none; padding: 4px 8px; }")
                             .arg(cssColor(colour)));

@@ -22,6 +22,10 @@ public:
     DashboardTopBalances(QWidget *parent, int limit, std::function<void(bool)> chooseCreditors,
                          std::function<void()> openAll);
     void apply(const DashboardKit::Context &c, const DashboardRanking &ranking, bool showCreditors);
+    // Makes the rows of a full list ahead, out of sight and without keys, while the figures are
+    // still being read: made, styled and measured then, they are only filled and shown when the
+    // entries come. goOn is asked before each row, and false stops.
+    void prepareRows(const DashboardKit::Context &c, const std::function<bool()> &goOn);
 
 private:
     struct RankingRow
@@ -38,8 +42,12 @@ private:
         QLabel *title = nullptr;
         QLabel *empty = nullptr;
         QList<RankingRow> rows;
+        QList<RankingRow> spare; // made ahead, not yet in the list
         QToolButton *viewAll = nullptr;
         int limit = 0;
     };
+    RankingRow makeRow();
+    static void fillRow(const RankingRow &row, const DashboardKit::Context &c, int position,
+                        const DashboardRankedClient &entry, const QColor &colour);
     Parts m_parts;
 };

@@ -402,10 +402,37 @@ private Q_SLOTS:
         QCOMPARE(ready.size(), 1);
         QVERIFY(!ready.first()->isVisible());
         const QPointer<QWidget> prepared = ready.first();
+        // The ranking's rows are made with it, without keys, kept hidden until entries take them.
+        QWidget *ranking = prepared->findChild<QWidget *>(QStringLiteral("dashboard-top-balances"));
+        QVERIFY(ranking);
+        const auto rowsOf = [ranking] {
+            QList<QFrame *> rows;
+            for (QFrame *frame : ranking->findChildren<QFrame *>(Qt::FindDirectChildrenOnly)) {
+                if (frame->metaObject() == &QFrame::staticMetaObject)
+                    rows.append(frame);
+            }
+            return rows;
+        };
+        const QList<QFrame *> madeAhead = rowsOf();
+        QVERIFY(!madeAhead.isEmpty());
+        for (const QFrame *row : madeAhead)
+            QVERIFY(row->objectName().isEmpty() && row->isHidden());
 
         awaitTask(state.reloadAll());
         drain();
         QCOMPARE(visibleChild(view), prepared.data());
+        const QList<QFrame *> rows = rowsOf();
+        int shown = 0;
+        for (const QFrame *row : rows) {
+            QVERIFY(madeAhead.contains(row));
+            if (row->objectName().startsWith(QLatin1String("dashboard-ranking-row-"))) {
+                QVERIFY(row->isVisible());
+                ++shown;
+            } else {
+                QVERIFY(row->objectName().isEmpty() && row->isHidden());
+            }
+        }
+        QVERIFY(shown > 0);
         QCOMPARE(screen->findChildren<QWidget *>(view).size(), 1);
         QVERIFY(!screen->findChild<QWidget *>("dashboard-loading"));
         auto *confirmed = qobject_cast<QLabel *>(visibleChild("dashboard-confirmed-today-value"));

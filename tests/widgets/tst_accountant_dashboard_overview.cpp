@@ -164,6 +164,45 @@ private Q_SLOTS:
         QCOMPARE(h->window.focusWidget(), picker);
     }
 
+    // The rows that come with new figures are on show with them: left to their layout, each was
+    // shown a turn later, after the paint that showed the figures, and the page was painted again
+    // for every row.
+    void newRowsShowWithTheirFigures_data() { layouts_data(); }
+    void newRowsShowWithTheirFigures()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, view);
+        const bool desktop = view == QLatin1String("dashboard-desktop");
+        const auto h = home(width, QStringLiteral("fa_AF"));
+        AccountantDashboardOverview *overview = h->overview;
+        overview->setInputs(figures(0, 1, 0, 1));
+        h->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h->window));
+        QTRY_COMPARE(overview->currentView(), view);
+        QTRY_VERIFY(overview->findChild<QWidget *>(QStringLiteral("dashboard-ranking-row-1"))->isVisible());
+
+        // No event is handled between the new figures and the checks.
+        overview->setInputs(figures(4, 5, 100, 3));
+        const int rankingRows = 5;
+        for (int i = 1; i <= rankingRows; ++i) {
+            const QString name = QStringLiteral("dashboard-ranking-row-%1").arg(i);
+            auto *row = overview->findChild<QWidget *>(name);
+            QVERIFY2(row && row->isVisible(), qPrintable(name));
+        }
+        for (int i = 1; i <= (desktop ? 3 : 0); ++i) {
+            const QString name = QStringLiteral("dashboard-recent-row-%1").arg(i);
+            auto *row = overview->findChild<QWidget *>(name);
+            QVERIFY2(row && row->isVisible(), qPrintable(name));
+        }
+        // Laid out with the page before its next paint: each row below the one before it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (int i = 2; i <= rankingRows; ++i) {
+            auto *above = overview->findChild<QWidget *>(QStringLiteral("dashboard-ranking-row-%1").arg(i - 1));
+            auto *row = overview->findChild<QWidget *>(QStringLiteral("dashboard-ranking-row-%1").arg(i));
+            QVERIFY2(row->y() >= above->geometry().bottom() && row->height() > 0, qPrintable(QString::number(i)));
+        }
+    }
+
     // The switch shows the new language or theme at once, in the same widgets.
     void languageAndThemeSwitchRedrawInPlace_data() { layouts_data(); }
     void languageAndThemeSwitchRedrawInPlace()
