@@ -7,6 +7,7 @@
 #include "screens/client_transactions_list_screen.h"
 #include "utils/app_fonts.h"
 #include "utils/toolkit_threads.h"
+#include "widgets/settled_layouts.h"
 
 #include <QApplication>
 #include <QListView>
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     AppFonts::registerBundled();
     ToolkitThreads::keepFillsOnOneHelper();
+    SettledLayouts::beforeEachPaint();
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Afghanistan));
     benchmark::Initialize(&argc, argv);
     // --quick: one short pass that only proves the program runs through and prints its ratio.

@@ -48,6 +48,7 @@
 #include "utils/uuid.h"
 #include "widgets/accountant_dashboard_overview.h"
 #include "widgets/app_theme_applier.h"
+#include "widgets/settled_layouts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -241,8 +242,9 @@ int awaitingShow(const QWidget *view)
 }
 
 // Ends at the first paint pass of a window, once armed, that paints the widget named view while
-// no widget of the window waits to be shown: the window's pending layouts are sent before the
-// pass, and the time is noted when the pass has ended.
+// no widget of the window waits to be shown: the layouts asked for (and those they ask for in
+// turn) run before the pass, as in the application, and the time is noted when the pass has
+// ended.
 class PaintPass : public QObject
 {
 public:
@@ -260,7 +262,7 @@ public:
             m_painted = true;
         if (event->type() != QEvent::UpdateRequest || watched != m_window || m_inPass)
             return false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        SettledLayouts::settle();
         m_painted = false;
         m_inPass = true;
         static_cast<QObject *>(m_window)->event(event);
@@ -316,6 +318,7 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
     // whatever the system's font list gives for a family it does not hold.
     AppFonts::registerBundled();
     ToolkitThreads::keepFillsOnOneHelper();
+    SettledLayouts::beforeEachPaint();
     // The language and look a device starts with (the stored preference, else the system's).
     const LocaleProvider language;
     const ThemeProvider theme;
@@ -385,7 +388,7 @@ int runDashboard(int argc, char **argv, const QString &seedFile)
         QTimer::singleShot(0, &app, [&, shown] {
             if (measured || awaitingShow(screen))
                 return;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            SettledLayouts::settle();
             screen->repaint();
             shown();
         });

@@ -15,6 +15,7 @@
 #include "utils/owned_task.h"
 #include "utils/toolkit_threads.h"
 #include "widgets/app_message.h"
+#include "widgets/settled_layouts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -85,6 +86,7 @@ std::unique_ptr<MyApp> start(QString *error, bool *anotherCopyRuns)
 
     AppFonts::registerBundled();
     ToolkitThreads::keepFillsOnOneHelper();
+    SettledLayouts::beforeEachPaint();
 
     if (!ServiceSettings::applyFromEnvironment(error))
         return nullptr;
