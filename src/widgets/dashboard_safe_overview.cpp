@@ -149,7 +149,7 @@ void DashboardSafeOverview::apply(const Context &c, const QString &currency,
              todayIn.value(currency), QStringLiteral("+"));
     movement(s.out, kRed, DashboardIcon::arrowUpEnd, c.core.dashboardSafeTodayOut(),
              todayOut.value(currency), QString(QChar(0x2212)));
-    s.viewAll->setText(c.l10n.viewAll());
+    s.viewAll->setText(c.viewAllForward());
     setSheet(s.viewAll, QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px;"
                                        " padding: 6px 14px; color: %1; }")
                             .arg(c.dark ? QStringLiteral("white") : cssColor(c.theme.scheme.primary)));

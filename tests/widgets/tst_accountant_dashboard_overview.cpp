@@ -10,6 +10,7 @@
 #include "widgets/accountant_dashboard_overview.h"
 #include "widgets/app_theme_applier.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -241,6 +242,38 @@ private Q_SLOTS:
                      dark.scheme.onSurface);
         QVERIFY(title && net);
         QCOMPARE(title->palette().color(QPalette::WindowText), dark.scheme.onSurface);
+    }
+
+    // Every "View all" of the home points forward in the reading direction; the safe's had no
+    // arrow at all.
+    void everyViewAllPointsForward_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("arrow");
+        QTest::newRow("english") << "en" << "en" << QString::fromUtf8("→");
+        QTest::newRow("dari") << "fa_AF" << "fa" << QString::fromUtf8("←");
+        QTest::newRow("pashto") << "ps_AF" << "ps" << QString::fromUtf8("←");
+    }
+    void everyViewAllPointsForward()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, catalogue);
+        QFETCH(QString, arrow);
+        const auto h = home(1280, locale);
+        AccountantDashboardOverview *overview = h->overview;
+        overview->setInputs(figures(3, 2, 100, 1));
+        h->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h->window));
+        QTRY_COMPARE(overview->currentView(), QStringLiteral("dashboard-desktop"));
+        const QString viewAll = AppLocalizations::forLocaleName(catalogue).viewAll();
+        for (const char *name : {"dashboard-safe-view-all", "dashboard-ranking-view-all",
+                                 "dashboard-recent-view-all"}) {
+            auto *button = overview->findChild<QAbstractButton *>(QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            QVERIFY2(button->text().startsWith(viewAll), qPrintable(button->text()));
+            QVERIFY2(button->text().endsWith(arrow), qPrintable(button->text()));
+        }
     }
 
     void safeMovementsSignOnlyWhatIsNotZero_data()
