@@ -72,18 +72,22 @@ class tst_AccountActivityScreens : public QObject
         return out;
     }
     // A layout shows the widgets a rebuild adds to it on the next turn: while one of the named
-    // widgets is still waiting for that (hidden, though neither it nor a parent was hidden), the
-    // events are processed again, so a rebuild on the last turn is not taken for an empty page.
+    // widgets is still waiting for that (it or a parent hidden, though none was hidden on
+    // purpose), the events are processed again, so a rebuild on the last turn is not taken for an
+    // empty page. The widget itself may be the one not hidden: made inside a new page that waits
+    // to be shown, it shows with that page.
     template <typename T> static QList<T *> visible(QWidget *root, const QString &name)
     {
         const auto waitingToShow = [root](QWidget *w) {
-            if (!w->isHidden())
-                return false;
+            bool waiting = false;
             for (; w && w != root; w = w->parentWidget()) {
-                if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                if (!w->isHidden())
+                    continue;
+                if (w->testAttribute(Qt::WA_WState_ExplicitShowHide))
                     return false;
+                waiting = true;
             }
-            return true;
+            return waiting;
         };
         const auto anyWaiting = [&] {
             const QList<T *> named = root->findChildren<T *>(name);
